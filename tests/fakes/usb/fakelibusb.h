@@ -21,8 +21,8 @@ struct FakeLibusbDevice
     uint16_t product = 0;
     uint8_t bus = 1;
     uint8_t address = 1;
-    std::string serial;
-    std::string productString;
+    std::string serial{}; // {} lets a short brace list leave it empty without a warning
+    std::string productString{};
     bool descriptorFails = false;
     int openResult = 0;
     bool kernelDriverActive = false;

@@ -62,8 +62,9 @@ protected:
         click(panel().pbManage);
         auto *d = panel().findChild<MacroManageDialog *>();
         EXPECT_TRUE(d && d->isVisible());
-        if (d)
+        if (d) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+        }
         return d;
     }
     MacroEditDialog *editorOf(MacroManageDialog *d)

@@ -739,9 +739,10 @@ TEST_P(MainWindowActionTableInTool, NoCommandLeavesAStepOnThePreviewCopies)
                 // and Redo, or a command that ended the tool, may have changed
                 // the shapes or the selection.
                 if (inside && appState().document == document) {
-                    if (!ownHistory.contains(row.name))
+                    if (!ownHistory.contains(row.name)) {
                         EXPECT_EQ(shapesFingerprint(window()).toStdString(), copies.toStdString())
                             << "inside the tool";
+                    }
                     EXPECT_EQ(layerUseMismatches(), "") << "after the command";
                 }
                 window().selectTool(ToolSelection);

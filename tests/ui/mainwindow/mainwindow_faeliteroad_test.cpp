@@ -653,8 +653,9 @@ TEST_F(FaeliteFileList, ATransferToTheCardHoldsTheMachineWhateverHappensWhileItW
             EXPECT_TRUE(window().isVisible());
             EXPECT_TRUE(titles.contains("Transfer under way")) << titles.join(", ").toStdString();
         }
-        if (c.meanwhile == Pause)
+        if (c.meanwhile == Pause) {
             EXPECT_TRUE(titles.contains("Pause")) << titles.join(", ").toStdString();
+        }
         if (c.meanwhile == Stop) {
             auto *console = window().findChild<QPlainTextEdit *>(QStringLiteral("teConsole"));
             QString said = console ? console->toPlainText() : QString();

@@ -323,8 +323,9 @@ TEST_F(MainWindowSettings, DefaultsSetWhileATextIsSelectedReachOnlyTheNextNewTex
         std::unique_ptr<TextShape> made(window.createTextShape());
         ASSERT_NE(made, nullptr);
         EXPECT_FLOAT_EQ(made->height, prefs.defaultFontHeight);
-        if (!otherFamily.isEmpty())
+        if (!otherFamily.isEmpty()) {
             EXPECT_EQ(made->font.family, otherFamily);
+        }
         otherFamily = firstFamily;
     }
     window.hide();

@@ -519,8 +519,9 @@ TEST(FaeliteCamera, RestorePassesOverValuesOfAnotherForm)
         rig.card.put("/sd/lensdata.txt", QJsonDocument(card).toJson());
         EXPECT_EQ(rig.protocol.readCameraCalibration(), c.restored);
         EXPECT_EQ(rig.device.settings.value(c.key), profile.value(c.key));
-        if (c.restored)
+        if (c.restored) {
             EXPECT_EQ(rig.device.settings.value("cameraMatrix"), usableLens.value("cameraMatrix"));
+        }
     }
 }
 

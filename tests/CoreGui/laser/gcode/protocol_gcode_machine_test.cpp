@@ -598,8 +598,9 @@ TEST(GCodeMachine, HomingSwitchedOnAfterTheConnectIsHomedAtOnce)
         else
             ASSERT_TRUE(rig.protocol.sendCommandSequence(c.text));
         ASSERT_TRUE(rig.idle());
-        if (!c.refused)
+        if (!c.refused) {
             EXPECT_EQ(rig.fake->grbl.settings.value(22), "1");
+        }
         EXPECT_EQ(rig.protocol.firmwareSetting(22), c.copy);
         const int homes = int(rig.fake->grbl.lines().count("$H"));
         if (c.refused) {
@@ -767,8 +768,9 @@ TEST(GCodeMachine, APowerUpLockStaysOnAMachineThatHomesUnlessItIsHomed)
         if (c.unlocked) {
             EXPECT_LT(lines.indexOf("$$"), lines.indexOf("$X"));
         }
-        if (c.homeOnStartup)
+        if (c.homeOnStartup) {
             EXPECT_LT(lines.indexOf("$X"), lines.indexOf("$H"));
+        }
         QThread::msleep(300);
         EXPECT_EQ(rig.messages.count(homeIt), c.unlocked ? 0 : 1);
         EXPECT_EQ(rig.messages.count(kSetOriginAgain), c.unlocked && !homes ? 1 : 0);

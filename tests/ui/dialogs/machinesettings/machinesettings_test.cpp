@@ -806,8 +806,9 @@ TEST_F(MachineSettingsTest, AnImportedDeviceBacksUpInItsOwnFolderWhateverItsFile
         type(editorOf(this->row(kRate)), QString::number(6000 + identifiers.size()));
         QTest::mouseClick(form().pbWrite, Qt::LeftButton);
         EXPECT_EQ(QDir(machines + "/" + imported->guid).entryList({"*.vtset"}, QDir::Files).size(), 1);
-        if (!row.leadsTo.isEmpty())
+        if (!row.leadsTo.isEmpty()) {
             EXPECT_EQ(QDir(row.leadsTo).entryList({"*.vtset"}, QDir::Files).size(), 50);
+        }
     }
     appState().device = &device;
 }

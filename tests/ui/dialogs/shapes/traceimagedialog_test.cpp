@@ -57,8 +57,9 @@ struct TraceRig
     {
         appState().prefs = &prefs;
         bitmap = std::make_unique<BitmapShape>();
-        if (!picture.isNull())
+        if (!picture.isNull()) {
             EXPECT_TRUE(bitmap->setImage(picture, true, false, false));
+        }
     }
     ~TraceRig()
     {

@@ -342,8 +342,9 @@ TEST_F(LibraryEntries, DuplicatingTwiceWithoutRenamingSharesOneItem)
     EXPECT_EQ(current().entryCount(), 3);
     EXPECT_EQ(treeLines(), (QStringList{"Oak", "  3.00mm", "    Cut", "    Cut_copy"}));
     for (const CutLibraryEntry *e : current().entries())
-        if (e->description == "Cut_copy")
+        if (e->description == "Cut_copy") {
             EXPECT_FALSE(e->locked);
+        }
 }
 
 TEST_F(LibraryEntries, DeleteAsksUnlessShiftIsHeldAndPrunesEmptyItems)

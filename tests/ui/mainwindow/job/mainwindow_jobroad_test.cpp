@@ -61,6 +61,9 @@ protected:
     }
     void TearDown() override
     {
+        // A Shift+click leaves the application's modifiers at Shift until
+        // the next input event; let it go so later tests start unshifted.
+        QTest::keyRelease(&window(), Qt::Key_Shift);
         setAlertHandler(nullptr);
         setFileDialogHandler(nullptr);
         MainWindow::setMachineFileWriter({});

@@ -289,8 +289,9 @@ TEST_F(HeadCameraRig, FinishStoresTheSevenKeysThePerspectiveAndTheHeightOfTheCam
         EXPECT_TRUE(device.getSettingFloat("mapScale", v));
         EXPECT_FLOAT_EQ(v, 1.0f);
         EXPECT_EQ(device.getSettingFloat("cameraHeadZStart", v), saveZ) << saveZ;
-        if (saveZ)
+        if (saveZ) {
             EXPECT_FLOAT_EQ(v, 2.0f); // 12 mm less the 10 mm support
+        }
         QList<double> stored;
         ASSERT_TRUE(device.getSettingNumberList("inversePerspective", stored));
         const QList<double> identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
