@@ -15,6 +15,7 @@
 #include "model/undo/undomanager.h"
 #include "support/linepath.h"
 #include "ui/alerts/alertbox.h"
+#include "ui/canvas/uitool.h"
 #include "windowfixture.h"
 
 #include <QStringList>
@@ -38,6 +39,20 @@ inline void addToDocument(std::initializer_list<Shape *> shapes)
 {
     for (Shape *s : shapes)
         appState().document->addShape(s, false);
+}
+
+// The select tool, nothing selected, nothing to undo and no shapes: where a
+// test's own design starts.
+inline void emptyTheDesign(MainWindow &window)
+{
+    window.selectTool(ToolSelection);
+    window.setSelectionAndNotify({});
+    appState().undoManager->clear();
+    ProjectDocument *doc = appState().document;
+    for (Shape *s : doc->topLevelShapes()) {
+        doc->removeShape(s, true);
+        delete s;
+    }
 }
 
 // A group of the given members, added to the document.

@@ -240,16 +240,10 @@ protected:
     // second layer beside them; nothing to undo; the select tool.
     void freshDesign()
     {
-        window().selectTool(ToolSelection);
-        window().setSelectionAndNotify({});
-        appState().undoManager->clear();
         if (PrintCutRegistration *targets = printCutRegistration())
             targets->reset();
+        emptyTheDesign(window());
         ProjectDocument *doc = appState().document;
-        for (Shape *s : doc->topLevelShapes()) {
-            doc->removeShape(s, true);
-            delete s;
-        }
         CutSetting *first = appState().defaultVectorCuts.at(0);
         CutSetting *second = appState().defaultVectorCuts.at(1);
         *first = firstLayer;

@@ -95,14 +95,8 @@ protected:
     // path on the second; nothing to undo; the select tool.
     void freshDesign()
     {
-        window().selectTool(ToolSelection);
-        window().setSelectionAndNotify({});
-        undo().clear();
+        emptyTheDesign(window());
         ProjectDocument *doc = appState().document;
-        for (Shape *s : doc->topLevelShapes()) {
-            doc->removeShape(s, true);
-            delete s;
-        }
         CutSetting *first = appState().defaultVectorCuts.at(0);
         CutSetting *second = appState().defaultVectorCuts.at(1);
         outer = squareAt(20, 20, 60, first);
