@@ -266,7 +266,7 @@ bool Protocol_GCode_Base::isPaused() const
 bool Protocol_GCode_Base::isInAlarm() const
 {
     return streamThread && streamThread->connected.load()
-           && streamThread->machineState.load() == uint32_t(Protocol_GCode_Thread_Grbl::stateNames().value("Alarm"));
+           && streamThread->machineState.load() == Protocol_GCode_Thread::stateCode("Alarm");
 }
 
 bool Protocol_GCode_Base::reportsToolOn() const

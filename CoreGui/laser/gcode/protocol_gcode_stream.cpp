@@ -729,7 +729,6 @@ void Protocol_GCode_Thread::waitForLineReply(int lineNumber)
 namespace {
 
 constexpr int kSwitchOffStatusMs = 500;
-constexpr uint32_t kRunState = 2; // GRBL's "Run"
 
 QList<QByteArray> commandLines(const QByteArray &text)
 {
@@ -847,7 +846,7 @@ QString Protocol_GCode_Thread::switchOffAfterHalt(const StreamCounters &c, QList
         quietRefusal = false;
         // An answer, or a report of motion, is progress; a controller that
         // reports standing still with the tool-off unanswered is not.
-        if (bare.startsWith('<') && machineState == kRunState)
+        if (bare.startsWith('<') && machineState == stateCode("Run"))
             quiet.restart();
         if (!refusal && !bare.startsWith("ok"))
             continue;

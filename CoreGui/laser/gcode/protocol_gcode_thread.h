@@ -297,7 +297,7 @@ public:
     // The controller confirmed an unlock or a homing: its alarm is over,
     // whatever the poll says later.
     void alarmEnded();
-    // The GRBL state codes of "Idle" and "Alarm".
+    // A GRBL state's code in machineState, by its name ("Idle", "Run", "Alarm"…).
     static uint32_t stateCode(const char *name);
 
 protected:
