@@ -79,8 +79,8 @@ void MainWindow::recordStanding()
     // and the dialog closes.
     const UndoManager::OwnSteps own(undo);
     if (auto *radial = qobject_cast<RadialArrayDialog *>(dialog)) {
+        // Taking its copies lets go of its shapes too.
         recordCircularArray(*radial, false);
-        radial->letGoOfShapes();
     } else if (auto *grid = qobject_cast<GridArrayDialog *>(dialog)) {
         finishGridArray(*grid, true, false);
         grid->letGoOfShapes();

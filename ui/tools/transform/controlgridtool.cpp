@@ -59,23 +59,16 @@ ControlGridTool::~ControlGridTool()
     }
     // Only a point left away from its start changes the shapes: a click, or
     // a drag taken back, leaves the originals as they were.
-    if (preview && points != homePoints) {
-        commitPreview();
-    } else {
-        if (preview)
-            discardPreview();
-        // Every point move goes, wherever it lies: none may outlive the tool.
-        undo->dropAllById(m_mergeId);
-        detachControlPointTool(undo->undoList, this);
-        detachControlPointTool(undo->redoList, this);
-    }
-    undo->removePendingOwner(this);
+    if (preview && points == homePoints)
+        discardPreview();
+    commitPreview();
 }
 
 void ControlGridTool::commitPreview()
 {
     UndoManager *undo = appState().undoManager;
     const UndoManager::OwnSteps own(undo);
+    // Every point move goes, wherever it lies: none may outlive the tool.
     undo->dropAllById(m_mergeId);
     detachControlPointTool(undo->undoList, this);
     detachControlPointTool(undo->redoList, this);

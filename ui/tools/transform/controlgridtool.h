@@ -83,7 +83,8 @@ private:
     void recordMove();
     // Takes the preview back and frees it.
     void discardPreview();
-    // The point moves leave the history and the preview becomes one step.
+    // The point moves leave the history, a preview still standing becomes
+    // one step, and the tool holds nothing at the undo manager.
     void commitPreview();
 
     int m_side;
