@@ -33,7 +33,8 @@ namespace {
 
 void rightClick(QWidget *widget)
 {
-    QContextMenuEvent event(QContextMenuEvent::Mouse, widget->rect().center());
+    const QPoint centre = widget->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, centre, widget->mapToGlobal(centre));
     QApplication::sendEvent(widget, &event);
 }
 
