@@ -10,6 +10,7 @@
 #include "model/document/artlibrary.h"
 #include "model/document/laserdevice.h"
 #include "model/layers/cutlibrary.h"
+#include "model/layers/cutsetting.h"
 #include "tests/io/zip/zipkit.h"
 #include "tests/support/envguard.h"
 #include "tests/ui/mainwindow/windowfixture.h"
@@ -224,4 +225,54 @@ TEST(BundleImportFromWindow, AVendorBundleShowsItsPageAndImportsItsMachine)
     ASSERT_EQ(devices.size(), 1);
     EXPECT_EQ(devices.first()->displayName, QStringLiteral("Acme 40"));
     EXPECT_GE(fixture.window->ui->cbDeviceList->findText("Acme 40"), 0) << "the device list rebuilt";
+}
+
+// A settings bundle's kept layers pass the preferences' door: a value past
+// every box is held, and the window says so once the import is through.
+TEST(BundleImportFromWindow, HeldValuesOfTheImportedSettingsAreSaid)
+{
+    QTemporaryDir home;
+    EnvGuard homeGuard("HOME", home.path().toUtf8());
+    EnvGuard xdgGuard("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
+    QTemporaryDir files;
+    const QString archive = files.filePath("dots.vtzip");
+    WindowFixture fixture;
+    CutSetting *kept = appState().defaultVectorCuts.at(3);
+    const CutSetting was = *kept;
+    QJsonObject settings = appState().prefs->storedJson();
+    for (const char *key : {"DeviceList", "RecentFiles", "WindowPosX", "WindowSizeX", "ArtLibraries"})
+        settings.remove(key);
+    settings.insert("SelectImportedShapes", !appState().prefs->selectImportedShapes);
+    settings.insert("CutList", QJsonArray{QJsonObject{{"type", "Cut"}, {"index", 3}, {"name", "Dots"},
+                                                      {"dotMode", true}, {"dotTime", 100000}}});
+    const QJsonObject entry{{"name", "Settings"},
+                            {"group", "Application"},
+                            {"action", "import-settings"},
+                            {"filename", "settings.vtprefs"},
+                            {"source", "settings.vtprefs"}};
+    const QJsonObject manifest{
+        {"VantorSoftware", QJsonObject{{"guid", "ABCDEFGHIJ"},
+                                       {"manifest", QJsonArray{entry}},
+                                       {"version", QJsonObject{{"Bundle", "1.0"}, {"Vantor", "2.0.02"}}}}}};
+    ASSERT_TRUE(writeRawArchive(archive, {{"settings.vtprefs", QJsonDocument(settings).toJson()},
+                                          {"VantorSoftware.json", QJsonDocument(manifest).toJson()}}));
+    QStringList alerts;
+    setAlertHandler([&alerts](const AlertBoxRequest &box) {
+        alerts << box.title + ": " + box.text;
+        return 0;
+    });
+    FileAnswers answers({archive});
+    ScriptedDialogs dialogs;
+    dialogs.answer("BundleImportDialog", [](QDialog &d) {
+        clickButton(d.findChild<QPushButton *>("pbImport"));
+        return int(QDialog::Accepted);
+    });
+    fixture.window->ui->actionImport_Bundle->trigger();
+    setAlertHandler({});
+    const float dotTime = appState().defaultVectorCuts.at(3)->subLayer(0).dotTime;
+    const QString said = fixture.window->highlitLabel()->text();
+    *appState().defaultVectorCuts.at(3) = was;
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(' ').toStdString();
+    EXPECT_EQ(dotTime, 5000.0f);
+    EXPECT_EQ(said, QStringLiteral("Layer 'Dots': dotTime 100000 was set to 5000."));
 }
