@@ -98,8 +98,9 @@ TEST_F(CutSettingXml, DefaultLayersMatchTheGoldenText)
                             R"(<SubLayer type="Scan" index="1"><maxPower Value="20"/><maxPower2 Value="20"/>)"
                             R"(<speed Value="100"/></SubLayer></CutSetting>)");
 
-    // Six digits or the few more a value needs, booleans as digits, NaN always; the old kind writes no
-    // type name, -1 no priority, unknown names nothing.
+    // Six digits or the few more a value needs, booleans as digits, NaN
+    // always; the old kind writes no type name, -1 no priority, unknown names
+    // nothing.
     CutSetting odd;
     odd.subLayer(0).type = CutType_FillAndLine;
     odd.priority = -1;

@@ -219,6 +219,13 @@ TEST_F(AdjustImage, AFineIntervalPreviewsAtScreenSize)
     ASSERT_FALSE(shown.isNull());
     EXPECT_LE(std::max(shown.width(), shown.height()), side);
     EXPECT_GE(std::max(shown.width(), shown.height()), side - 2) << "no coarser than the screen needs";
+
+    // A laser's job runs the layer within the laser editor's boxes, at
+    // 0.01 mm: so does the preview.
+    AdjustImageDialog laser(nullptr, nullptr, &bitmap);
+    laser.updatePreview(false, true, true);
+    EXPECT_EQ(laser.lblOutputSize->text(), QStringLiteral("4000 x 3000"));
+    EXPECT_EQ(layer.subLayer(0).interval, 0.005f);
 }
 
 TEST_F(AdjustImage, TheViewsFollowEachOtherWithoutEcho)
