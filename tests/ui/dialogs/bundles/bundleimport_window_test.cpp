@@ -66,6 +66,24 @@ struct FileAnswers
     QStringList answers;
 };
 
+// A home and configuration folder of the test's own.
+struct FreshHome
+{
+    QTemporaryDir home;
+    EnvGuard homeGuard{"HOME", home.path().toUtf8()};
+    EnvGuard xdgGuard{"XDG_CONFIG_HOME", home.filePath(".config").toUtf8()};
+};
+
+// A bundle's manifest member listing the entries.
+QByteArray manifestOf(const QJsonArray &entries)
+{
+    const QJsonObject manifest{
+        {"VantorSoftware", QJsonObject{{"guid", "ABCDEFGHIJ"},
+                                       {"manifest", entries},
+                                       {"version", QJsonObject{{"Bundle", "1.0"}, {"Vantor", "2.0.02"}}}}}};
+    return QJsonDocument(manifest).toJson();
+}
+
 void clickButton(QAbstractButton *button)
 {
     ASSERT_NE(button, nullptr);
@@ -76,9 +94,7 @@ void clickButton(QAbstractButton *button)
 
 TEST(BundleImportFromWindow, AnExportedSettingsBundleGivesAFreshInstallationTheSameSetUp)
 {
-    QTemporaryDir home;
-    EnvGuard homeGuard("HOME", home.path().toUtf8());
-    EnvGuard xdgGuard("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
+    FreshHome user;
     QTemporaryDir files;
     const QString archive = files.filePath("shop.vtzip");
     const QString libraryPath = files.filePath("libs/Wood.clb");
@@ -154,7 +170,7 @@ TEST(BundleImportFromWindow, AnExportedSettingsBundleGivesAFreshInstallationTheS
                                      "Wood:merge", "Shapes:merge"}));
 
     prefs = appState().prefs;
-    const QString documents = home.filePath("Documents/Vantor/");
+    const QString documents = user.home.filePath("Documents/Vantor/");
     const QString importedLibrary = documents + "MaterialLibraries/Wood.clb";
     EXPECT_EQ(prefs->selectImportedShapes, selectImported);
     ASSERT_EQ(prefs->devices.items().size(), 1);
@@ -173,9 +189,7 @@ TEST(BundleImportFromWindow, AnExportedSettingsBundleGivesAFreshInstallationTheS
 
 TEST(BundleImportFromWindow, AVendorBundleShowsItsPageAndImportsItsMachine)
 {
-    QTemporaryDir home;
-    EnvGuard homeGuard("HOME", home.path().toUtf8());
-    EnvGuard xdgGuard("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
+    FreshHome user;
     QTemporaryDir files;
     const QString archive = files.filePath("acme.vtvendor");
     LaserDevice made;
@@ -191,15 +205,11 @@ TEST(BundleImportFromWindow, AVendorBundleShowsItsPageAndImportsItsMachine)
     const QJsonObject entry{{"name", "Acme 40"},           {"group", "Devices"},
                             {"action", "import-device"},   {"icon", "protocol:GRBL"},
                             {"filename", "ACMEFORTY1.vtdev"}, {"source", "ACMEFORTY1.vtdev"}};
-    const QJsonObject manifest{
-        {"VantorSoftware", QJsonObject{{"guid", "ABCDEFGHIJ"},
-                                       {"manifest", QJsonArray{entry}},
-                                       {"version", QJsonObject{{"Bundle", "1.0"}, {"Vantor", "2.0.02"}}}}}};
     const QJsonObject vendor{{"vendor_name", "Acme"}, {"vendor_about", "Lasers"}, {"vendor_url", "acme.example"}};
     ASSERT_TRUE(writeRawArchive(
         archive, {{"ACMEFORTY1.vtdev", QJsonDocument(QJsonObject{{"DeviceList", QJsonArray{device}}}).toJson()},
                   {"vendor.json", QJsonDocument(vendor).toJson()},
-                  {"VantorSoftware.json", QJsonDocument(manifest).toJson()}}));
+                  {"VantorSoftware.json", manifestOf({entry})}}));
 
     WindowFixture fixture;
     QStringList alerts;
@@ -231,9 +241,7 @@ TEST(BundleImportFromWindow, AVendorBundleShowsItsPageAndImportsItsMachine)
 // every box is held, and the window says so once the import is through.
 TEST(BundleImportFromWindow, HeldValuesOfTheImportedSettingsAreSaid)
 {
-    QTemporaryDir home;
-    EnvGuard homeGuard("HOME", home.path().toUtf8());
-    EnvGuard xdgGuard("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
+    FreshHome user;
     QTemporaryDir files;
     const QString archive = files.filePath("dots.vtzip");
     WindowFixture fixture;
@@ -250,12 +258,8 @@ TEST(BundleImportFromWindow, HeldValuesOfTheImportedSettingsAreSaid)
                             {"action", "import-settings"},
                             {"filename", "settings.vtprefs"},
                             {"source", "settings.vtprefs"}};
-    const QJsonObject manifest{
-        {"VantorSoftware", QJsonObject{{"guid", "ABCDEFGHIJ"},
-                                       {"manifest", QJsonArray{entry}},
-                                       {"version", QJsonObject{{"Bundle", "1.0"}, {"Vantor", "2.0.02"}}}}}};
     ASSERT_TRUE(writeRawArchive(archive, {{"settings.vtprefs", QJsonDocument(settings).toJson()},
-                                          {"VantorSoftware.json", QJsonDocument(manifest).toJson()}}));
+                                          {"VantorSoftware.json", manifestOf({entry})}}));
     QStringList alerts;
     setAlertHandler([&alerts](const AlertBoxRequest &box) {
         alerts << box.title + ": " + box.text;
