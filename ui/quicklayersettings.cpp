@@ -153,6 +153,9 @@ void QuickLayerSettings::RedrawQuickCutSettings()
 {
     CutSetting *layer = selectedLayer();
     Protocol *device = appState().protocol;
+    // What a box showed for the layer before says nothing of this one.
+    for (ShownValue *v : {&m_speed, &m_passes, &m_interval, &m_frequency, &m_pulseWidth, &m_minPower, &m_maxPower})
+        *v = {};
 
     if (layer && layer->hasValidLink()) {
         tabCuts->hide();
