@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -34,8 +35,6 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -52,9 +51,7 @@ protected:
     {
         window().setSelectionAndNotify({});
         appState().undoManager->clear();
-        // The program-wide layers as they were.
-        for (auto &[layer, was] : changed)
-            *layer = was;
+        // The default layers the test changed go with the window.
         DeviceWindowTest::TearDown();
     }
 
@@ -82,17 +79,18 @@ protected:
         ASSERT_EQ(appState().protocol->isGalvo(), galvo);
     }
 
-    // A default layer with one shape of the document on it, kept to be put
-    // back.
+    // A default layer of the window with one shape of the document on it.
     CutSetting *usedLayer(int palette, bool image)
     {
         CutSetting *layer = defaultCutSettingForLayer(palette, image);
-        changed.emplace_back(layer, *layer);
         if (image) {
             auto *b = new BitmapShape;
             QImage picture(8, 8, QImage::Format_Grayscale8);
             picture.fill(0u);
             EXPECT_TRUE(b->setImage(picture, true, false, false));
+            // 4 mm square, well inside the bed.
+            b->halfWidth = b->halfHeight = 2.0f;
+            b->setTransform(Matrix2::fromTranslation(Point2(50.0f, 50.0f)));
             b->layer = layer;
             appState().document->addShape(b, true);
             shapeOf = b;
@@ -133,7 +131,6 @@ protected:
     CapabilityDeviceType type;
     LaserDevice *device = nullptr;
     Shape *shapeOf = nullptr;
-    std::vector<std::pair<CutSetting *, CutSetting>> changed;
 };
 
 // Every number box of a window that a row of the table names (for any
@@ -179,7 +176,7 @@ TEST_F(LayerBoxesTest, EveryWindowThatShowsALayerValueTakesItsBoxesRangesFromThe
     fill->subLayer(0).type = CutType_Fill;
     // The tab spacing box starts 1 mm above the tab size: at its row's end.
     fill->tabSize = 0.1f;
-    CutSetting *image = usedLayer(4, true);
+    usedLayer(4, true);
     Shape *picture = shapeOf;
     for (const bool galvo : {false, true}) {
         SCOPED_TRACE(galvo ? "galvo" : "laser");
@@ -241,7 +238,6 @@ TEST_F(LayerBoxesTest, EveryWindowThatShowsALayerValueTakesItsBoxesRangesFromThe
         ASSERT_EQ(dialogs.run().size(), 3) << "the Material Test did not open";
         EXPECT_GE(params, 3);
     }
-    (void)image;
 }
 
 // Adjust Image opened from its menu and accepted untouched records no step:
@@ -285,6 +281,28 @@ TEST_F(LayerBoxesTest, AdjustImageAcceptedUntouchedKeepsTheLayersIntervalAndDpi)
         EXPECT_EQ(image->subLayer(0).interval, c.interval);
         EXPECT_EQ(image->dpi, c.dpi);
     }
+}
+
+// The window says what a laser's job held of a layer set for a galvo (a
+// fiber project's 5080 dpi picture) as Preview builds it.
+TEST_F(LayerBoxesTest, TheWindowSaysWhatALasersJobHeld)
+{
+    CutSetting *image = usedLayer(7, true);
+    image->dpi = 5080.0f;
+    image->subLayer(0).interval = 0.005f;
+    image->cellsPerInch = 500.0f;
+    useMachine(false);
+    ScriptedDialogs dialogs;
+    dialogs.answer("PreviewDialog", [](QDialog &) { return int(QDialog::Rejected); });
+    window().ui->actionPreview->trigger();
+    QStringList said;
+    for (const AlertBoxRequest &box : boxes)
+        said << box.title + ": " + box.text;
+    ASSERT_EQ(dialogs.run(), QList<QByteArray>{"PreviewDialog"}) << said.join('\n').toStdString();
+    EXPECT_EQ(window().highlitLabel()->text(),
+              QStringLiteral("Layer '%1': interval 0.005 was set to 0.01. (and 2 more held values, named in the log)")
+                  .arg(image->name));
+    EXPECT_EQ(image->dpi, 5080.0f) << "the document keeps it";
 }
 
 // A value past its box on this machine (a fiber project's 2000 passes under

@@ -244,9 +244,8 @@ TEST(BundleImportFromWindow, HeldValuesOfTheImportedSettingsAreSaid)
     FreshHome user;
     QTemporaryDir files;
     const QString archive = files.filePath("dots.vtzip");
+    // The window's default layers, which the import changes, go with it.
     WindowFixture fixture;
-    CutSetting *kept = appState().defaultVectorCuts.at(3);
-    const CutSetting was = *kept;
     QJsonObject settings = appState().prefs->storedJson();
     for (const char *key : {"DeviceList", "RecentFiles", "WindowPosX", "WindowSizeX", "ArtLibraries"})
         settings.remove(key);
@@ -275,7 +274,6 @@ TEST(BundleImportFromWindow, HeldValuesOfTheImportedSettingsAreSaid)
     setAlertHandler({});
     const float dotTime = appState().defaultVectorCuts.at(3)->subLayer(0).dotTime;
     const QString said = fixture.window->highlitLabel()->text();
-    *appState().defaultVectorCuts.at(3) = was;
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(' ').toStdString();
     EXPECT_EQ(dotTime, 5000.0f);
     EXPECT_EQ(said, QStringLiteral("Layer 'Dots': dotTime 100000 was set to 5000."));
