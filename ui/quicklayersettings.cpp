@@ -77,6 +77,12 @@ QuickLayerSettings::QuickLayerSettings(LayerListPanel *panel, QWidget *form, QOb
 
 QuickLayerSettings::~QuickLayerSettings() = default;
 
+bool QuickLayerSettings::ShownValue::untouched(double value) const
+{
+    // The box gives back what it showed; a step of its last decimal is a change.
+    return held && std::abs(value - shown) <= 1e-9 * std::max(1.0, std::abs(shown));
+}
+
 CutSetting *QuickLayerSettings::selectedLayer() const
 {
     return panel->selectedCutSetting();
@@ -147,6 +153,9 @@ void QuickLayerSettings::RedrawQuickCutSettings()
 {
     CutSetting *layer = selectedLayer();
     Protocol *device = appState().protocol;
+    // What a box showed for the layer before says nothing of this one.
+    for (ShownValue *v : {&m_speed, &m_passes, &m_interval, &m_frequency, &m_pulseWidth, &m_minPower, &m_maxPower})
+        *v = {};
 
     if (layer && layer->hasValidLink()) {
         tabCuts->hide();
@@ -211,8 +220,7 @@ void QuickLayerSettings::RedrawQuickCutSettings()
 
     const bool laser2 = device && device->laserCount() > 1 && (device->laserOutputMode() & 3) == 3
         && rbLaser2->isChecked();
-    setIfDifferent(sbMinPower, laser2 ? s.minPower2 : s.minPower);
-    setIfDifferent(sbMaxPower, laser2 ? s.maxPower2 : s.maxPower);
+    showPowers(laser2 ? s.minPower2 : s.minPower, laser2 ? s.maxPower2 : s.maxPower);
     cbLaserEnabled->setChecked(rbLaser1->isChecked() ? s.enableLaser1 : s.enableLaser2);
 
     sbSpeed->setEnabled(!(device && device->supportsDefaultSpeed() && s.defaultSpeed));
@@ -221,11 +229,11 @@ void QuickLayerSettings::RedrawQuickCutSettings()
         appState().device->getSettingFloat("MaxSpeed", limit);
     const double shownSpeed = double(std::min(s.speed, limit) * speedFactor());
     setIfDifferent(sbSpeed, shownSpeed);
-    m_speedClamped = s.speed > limit;
-    m_shownSpeed = sbSpeed->value();
+    m_speed = {float(sbSpeed->value() / speedFactor()) != s.speed, sbSpeed->value()};
 
     if (sbNumberOfPasses->value() != s.numPasses)
         sbNumberOfPasses->setValue(s.numPasses);
+    m_passes = {sbNumberOfPasses->value() != s.numPasses, double(sbNumberOfPasses->value())};
 
     if (s.type == CutType_Line) {
         sbInterval->setEnabled(false);
@@ -239,13 +247,19 @@ void QuickLayerSettings::RedrawQuickCutSettings()
             sbInterval->setDisplayValue(s.interval);
         else
             sbInterval->setValueInUnits(s.interval, 0);
+        const float shown = sbInterval->valueInUnits(0, false);
+        m_interval = {shown != s.interval, double(shown)};
     }
 
     if (device && device->isGalvo()) {
         const double khz = std::clamp(double(s.frequency) / 1000.0, sbFrequency->minimum(), sbFrequency->maximum());
         setIfDifferent(sbFrequency, khz);
-        if (device->supportsQPulseWidth())
+        m_frequency = {qint32(std::trunc(float(sbFrequency->value() * 1000.0))) != s.frequency,
+                       sbFrequency->value()};
+        if (device->supportsQPulseWidth()) {
             setIfDifferent(sbQPulseWidth, s.QPulseWidth);
+            m_pulseWidth = {float(sbQPulseWidth->value()) != s.QPulseWidth, sbQPulseWidth->value()};
+        }
     }
     updatingQuickSettings() = false;
 }
@@ -331,12 +345,16 @@ void QuickLayerSettings::pushFloat(CutSetting *layer, int property, float value)
 
 void QuickLayerSettings::on_sbMinPower_valueChanged(double value)
 {
+    if (m_minPower.untouched(value))
+        return;
     if (CutSetting *layer = editableLayer())
         pushFloat(layer, rbLaser2->isChecked() ? CutProp_MinPower2 : CutProp_MinPower, float(value));
 }
 
 void QuickLayerSettings::on_sbMaxPower_valueChanged(double value)
 {
+    if (m_maxPower.untouched(value))
+        return;
     if (CutSetting *layer = editableLayer())
         pushFloat(layer, rbLaser2->isChecked() ? CutProp_MaxPower2 : CutProp_MaxPower, float(value));
 }
@@ -372,7 +390,7 @@ void QuickLayerSettings::on_sbSpeed_valueChanged(double value)
     CutSetting *layer = editableLayer();
     if (!layer)
         return;
-    if (m_speedClamped && std::abs(value - m_shownSpeed) <= kShownTolerance)
+    if (m_speed.untouched(value))
         return;
     pushFloat(layer, CutProp_Speed, float(value) / speedFactor());
 }
@@ -389,6 +407,8 @@ void QuickLayerSettings::on_sbNumberOfPasses_editingFinished()
         return;
     const int sub = editedSubLayer(layer);
     const qint32 passes = sbNumberOfPasses->value();
+    if (m_passes.untouched(passes))
+        return;
     if (layer->subLayer(sub).numPasses != passes)
         appState().undoManager->push(new UndoChangeCutSetting(layer, CutProp_NumPasses, passes, sub));
 }
@@ -399,6 +419,8 @@ void QuickLayerSettings::on_sbFrequency_editingFinished()
     if (!layer)
         return;
     const int sub = editedSubLayer(layer);
+    if (m_frequency.untouched(sbFrequency->value()))
+        return;
     const float hz = float(sbFrequency->value() * 1000.0);
     // The command stores the frequency truncated to whole hertz.
     if (qint32(std::trunc(hz)) != layer->subLayer(sub).frequency)
@@ -407,6 +429,8 @@ void QuickLayerSettings::on_sbFrequency_editingFinished()
 
 void QuickLayerSettings::on_sbQPulseWidth_editingFinished()
 {
+    if (m_pulseWidth.untouched(sbQPulseWidth->value()))
+        return;
     if (CutSetting *layer = editableLayer())
         pushFloat(layer, CutProp_QPulseWidth, float(sbQPulseWidth->value()));
 }
@@ -418,7 +442,7 @@ void QuickLayerSettings::on_sbInterval_editingFinished()
         return;
     const int sub = editedSubLayer(layer);
     const float interval = sbInterval->valueInUnits(0, false);
-    if (layer->subLayer(sub).interval == interval)
+    if (m_interval.untouched(interval) || layer->subLayer(sub).interval == interval)
         return;
     UndoManager &undo = *appState().undoManager;
     intervalCommitting = true;
@@ -478,9 +502,16 @@ void QuickLayerSettings::showLaserValues(bool enabled, float minPower, float max
 {
     updatingQuickSettings() = true;
     cbLaserEnabled->setChecked(enabled);
+    showPowers(minPower, maxPower);
+    updatingQuickSettings() = false;
+}
+
+void QuickLayerSettings::showPowers(float minPower, float maxPower)
+{
     setIfDifferent(sbMinPower, minPower);
     setIfDifferent(sbMaxPower, maxPower);
-    updatingQuickSettings() = false;
+    m_minPower = {float(sbMinPower->value()) != minPower, sbMinPower->value()};
+    m_maxPower = {float(sbMaxPower->value()) != maxPower, sbMaxPower->value()};
 }
 
 void QuickLayerSettings::on_rbLaser1_clicked(bool checked)

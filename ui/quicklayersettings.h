@@ -106,14 +106,22 @@ private:
     CutSetting *editableLayer();
     void pushFloat(CutSetting *layer, int property, float value);
     void showLaserValues(bool enabled, float minPower, float maxPower);
+    void showPowers(float minPower, float maxPower);
     static QString tabText(const CutSetting &layer, int subLayer);
     CutSetting *selectedLayer() const;
     int &currentSubLayerTab();
     bool &quickTabMoved();
     bool &updatingQuickSettings();
 
-    // The speed the box shows when the stored one is above the device's
-    // limit: leaving the entry untouched must not store the limit.
-    bool m_speedClamped = false;
-    double m_shownSpeed = 0.0;
+    // What a box shows for a stored value it cannot show as it stands (past
+    // its range on this machine, or finer than its decimals): while the box
+    // still shows that, Return, leaving it or its value signal store
+    // nothing, so only a value the user changed is written.
+    struct ShownValue
+    {
+        bool held = false;
+        double shown = 0.0;
+        bool untouched(double value) const;
+    };
+    ShownValue m_speed, m_passes, m_interval, m_frequency, m_pulseWidth, m_minPower, m_maxPower;
 };

@@ -15,6 +15,8 @@
 #include "model/layers/cutsetting_fields.h"
 #include "model/shapes/shape.h"
 
+#include <QDebug>
+
 namespace {
 
 constexpr int kImageModeGrayscale = 9;
@@ -161,8 +163,18 @@ void CutBuilder::adaptLayersToDevice(CutPlan &plan, JobDevice *protocol,
         adaptCopy(plan, *copy, *protocol, onlyOneLaser, prefs);
         // A file keeps what any box takes (a fiber project opened under a
         // CO2 device, a library entry): a laser runs what its own boxes take.
-        if (!protocol->isGalvo())
-            holdToLaserFieldRanges(*copy, qPulse);
+        if (!protocol->isGalvo()) {
+            QList<HeldLayerValue> held;
+            holdToLaserFieldRanges(*copy, qPulse, &held);
+            // A layer's pass copies hold its own fields alike: said once.
+            for (const HeldLayerValue &v : std::as_const(held)) {
+                const QString text = heldLayerValueText(v);
+                if (plan.heldValues.contains(text))
+                    continue;
+                qDebug().noquote() << text;
+                plan.heldValues.append(text);
+            }
+        }
         adjusted.insert(copy);
     }
 }

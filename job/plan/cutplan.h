@@ -115,6 +115,9 @@ struct CutPlan
     QSet<CutSetting *> usedLayers;
     QHash<Shape *, Shape *> itemSource; // item to the document shape
     QStringList messages;
+    // What the layer copies were held to for this machine (a fiber layer's
+    // DPI under a CO2 laser), one text per value, for the caller to say.
+    QStringList heldValues;
     QList<Shape *> temporaries;
     Point2 position;
     Point2 lastDirection;

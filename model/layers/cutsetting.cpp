@@ -169,25 +169,27 @@ void holdKeyedField(Record &record, const Record &fresh, const CutFieldOf<Record
         field.member);
 }
 
+// Holds one keyed field to what the given forms' boxes take; a change goes
+// to held.
 template<typename Record>
-bool holdToBounds(Record &record, const CutFieldOf<Record> &field, quint8 editors, bool qPulse)
+void holdToBounds(Record &record, const CutFieldOf<Record> &field, quint8 editors, bool qPulse,
+                  qint32 subLayer, const QString &layer, QList<HeldLayerValue> &held)
 {
-    return std::visit(
+    std::visit(
         [&](auto member) {
             using T = std::remove_cvref_t<decltype(record.*member)>;
             if constexpr (std::is_same_v<T, float> || std::is_same_v<T, qint32>) {
                 const CutFieldRange *range = findCutFieldRange(QString(field.key));
                 T &v = record.*member;
                 if (!range || !(double(v) >= range->low && double(v) <= range->high))
-                    return false;
+                    return;
                 const CutFieldBounds b = cutFieldBoundsFor(field.key, editors, qPulse);
-                const T held = heldWithin(v, CutFieldRange{field.key, b.low, b.high});
-                if (held == v)
-                    return false;
-                v = held;
-                return true;
+                const T set = heldWithin(v, CutFieldRange{field.key, b.low, b.high});
+                if (set == v)
+                    return;
+                held.append({layer, subLayer, field.key, double(v), double(set)});
+                v = set;
             }
-            return false;
         },
         field.member);
 }
@@ -205,19 +207,26 @@ QString heldLayerValueText(const HeldLayerValue &value)
         .arg(value.layer, QString(value.key), number(value.read), number(value.set));
 }
 
-bool holdToLaserFieldRanges(CutSetting &layer, bool qPulse)
+bool holdToLaserFieldRanges(CutSetting &layer, bool qPulse, QList<HeldLayerValue> *held)
 {
-    bool changed = false;
+    QList<HeldLayerValue> found;
     for (int i = 0; i < layer.subLayerCount(); ++i) {
         CutSubLayer sub = layer.subLayer(i);
-        bool subChanged = false;
+        const qsizetype before = found.size();
+        // A job's copy keeps one sub-layer of its source: named as there.
+        const qint32 number = layer.subLayerCount() == 1 ? layer.sourceSubLayer : i;
         for (const CutSubLayerField &field : cutSubLayerFields())
-            subChanged |= holdToBounds(sub, field, CutEditors_Laser, qPulse);
-        if (subChanged)
+            holdToBounds(sub, field, CutEditors_Laser, qPulse, number > 0 ? number : -1, layer.name, found);
+        if (found.size() != before)
             layer.subLayer(i) = sub;
-        changed |= subChanged;
     }
-    return changed;
+    // The layer's own fields (the picture's DPI, the halftone cells) are
+    // read by the stages as the sub-layers' are.
+    for (const CutLayerField &field : cutLayerFields())
+        holdToBounds(layer, field, CutEditors_Laser, qPulse, -1, layer.name, found);
+    if (held)
+        held->append(found);
+    return !found.isEmpty();
 }
 
 bool CutSetting::holdToFieldRanges(QList<HeldLayerValue> *held)

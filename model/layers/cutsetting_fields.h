@@ -118,19 +118,19 @@ struct CutFieldRange
 std::span<const CutFieldRange> cutFieldRanges();
 // The range of a field by its key; null for a field no box edits.
 const CutFieldRange *findCutFieldRange(QStringView key);
-// What the boxes of the given forms take of a field, in the field's units:
-// the column a job for that kind of machine holds its copies to. A laser
-// counts its Q-pulse boxes only with qPulse. The field's load range where
-// none of them has it.
+// What the boxes of the given forms take of a field, in the field's units,
+// its default included: the column a job for that kind of machine holds its
+// copies to. A laser counts its Q-pulse boxes only with qPulse. The field's
+// load range where none of them has it.
 CutFieldBounds cutFieldBoundsFor(QLatin1StringView key, quint8 editors, bool qPulse = true);
 
-// Where a laser job reads its layers: a sub-layer value a galvo's boxes
-// take but a laser's do not (a fiber project opened under a CO2 device, a
-// library entry) is held, in the job's copy, to the laser's; the file keeps
-// it. One
-// past every box was set in this session (a speed of 0) and is left for the
-// job check to refuse with a word.
-bool holdToLaserFieldRanges(CutSetting &layer, bool qPulse);
+// Where a laser job reads its layers: a value of the layer or of a
+// sub-layer that a galvo's boxes take but a laser's do not (a fiber project
+// opened under a CO2 device, a library entry) is held, in the job's copy,
+// to the laser's, and appended to held; the file keeps it. One past every
+// box was set in this session (a speed of 0) and is left for the job check
+// to refuse with a word.
+bool holdToLaserFieldRanges(CutSetting &layer, bool qPulse, QList<HeldLayerValue> *held = nullptr);
 
 // The sub-layer keys of old two-pass layers, read with a "post_" prefix. The
 // XML form knows 28 (enableCutThrough included); the JSON form 25, in the

@@ -499,8 +499,13 @@ CutFieldBounds cutFieldBoundsFor(QLatin1StringView key, quint8 editors, bool qPu
         const CutFieldBounds f = fieldBounds(b);
         hull = hull ? CutFieldBounds{std::min(hull->low, f.low), std::max(hull->high, f.high)} : f;
     }
-    if (hull)
+    if (hull) {
+        // A fresh record's value is no value past the boxes (a tab count of
+        // -1, "not set").
+        if (const std::optional<double> d = defaultOf(key))
+            hull = CutFieldBounds{std::min(hull->low, *d), std::max(hull->high, *d)};
         return *hull;
+    }
     for (const CutFieldRange &r : cutFieldRanges())
         if (r.key == key)
             return {r.low, r.high};

@@ -27,7 +27,7 @@ void writeXmlField(QXmlStreamWriter &writer, const CutFieldOf<Record> &field, co
         else if constexpr (std::is_same_v<T, qint32>)
             writeIntValue(writer, key, value);
         else if constexpr (std::is_same_v<T, float>)
-            writeFloatValue(writer, key, value);
+            writeExactFloatValue(writer, key, value);
         else if constexpr (std::is_same_v<T, QLatin1StringView>)
             writeStringValue(writer, key, QString(value));
         else

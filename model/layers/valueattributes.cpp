@@ -105,17 +105,47 @@ bool parseValueFloat(QStringView text, float &out)
     return true;
 }
 
-QString formatValueFloat(float value)
+namespace {
+
+// %g of the value with the given precision in the C locale.
+QString gText(float value, int precision, bool *readsBack = nullptr)
 {
     if (std::isnan(value))
         return QStringLiteral("nan");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
     char buf[32];
-    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, double(value), std::chars_format::general, 6);
+    const auto [ptr, ec] =
+        std::to_chars(buf, buf + sizeof buf, double(value), std::chars_format::general, precision);
     if (ec != std::errc())
         return QStringLiteral("0");
+    if (readsBack) {
+        double back = 0.0;
+        const auto read = std::from_chars(buf, ptr, back, std::chars_format::general);
+        *readsBack = read.ec == std::errc() && float(back) == value;
+    }
     return QString::fromLatin1(buf, ptr - buf);
+}
+
+} // namespace
+
+QString formatValueFloat(float value)
+{
+    return gText(value, 6);
+}
+
+QString formatExactValueFloat(float value)
+{
+    if (!std::isfinite(value))
+        return gText(value, 6);
+    // Nine digits always read back as the value.
+    for (int precision = 6; precision < 9; ++precision) {
+        bool readsBack = false;
+        const QString text = gText(value, precision, &readsBack);
+        if (readsBack)
+            return text;
+    }
+    return gText(value, 9);
 }
 
 bool readValueInt(const QXmlStreamReader &reader, qint32 &target)
@@ -169,6 +199,11 @@ void writeChangedIntValue(QXmlStreamWriter &writer, QLatin1StringView key, qint3
 void writeFloatValue(QXmlStreamWriter &writer, QLatin1StringView key, float value)
 {
     writeStringValue(writer, key, formatValueFloat(value));
+}
+
+void writeExactFloatValue(QXmlStreamWriter &writer, QLatin1StringView key, float value)
+{
+    writeStringValue(writer, key, formatExactValueFloat(value));
 }
 
 void writeChangedFloatValue(QXmlStreamWriter &writer, QLatin1StringView key, float value, float defaultValue)

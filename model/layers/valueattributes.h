@@ -32,10 +32,15 @@ bool parseValueFloat(QStringView text, float &out);
 // The float text of the key elements: like %g with precision 6 in the C
 // locale ("nan", "inf", "-inf" for the values without digits).
 QString formatValueFloat(float value);
+// The same where six digits read back as the value, else the least
+// precision up to 9 that does: what a layer box took comes back as typed
+// (a lines per inch stored as its interval).
+QString formatExactValueFloat(float value);
 
 // Value writers of the key element form.
 void writeChangedIntValue(QXmlStreamWriter &writer, QLatin1StringView key, qint32 value, qint32 defaultValue);
 void writeFloatValue(QXmlStreamWriter &writer, QLatin1StringView key, float value);
+void writeExactFloatValue(QXmlStreamWriter &writer, QLatin1StringView key, float value);
 // A NaN equals nothing, so it is always written.
 void writeChangedFloatValue(QXmlStreamWriter &writer, QLatin1StringView key, float value, float defaultValue);
 void writeChangedBoolValue(QXmlStreamWriter &writer, QLatin1StringView key, bool value, bool defaultValue);

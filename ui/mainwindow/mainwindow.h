@@ -439,6 +439,9 @@ public:
     void setPositionText(const QString &text) override;
     void refreshSelectionPanels() override;
     void showHighlitMessage(const QString &text, bool info) override;
+    // Values held to what the boxes take, each named in the log already: the
+    // first said on the status line, the others counted.
+    void sayHeldValues(const QStringList &held);
     void rotateSelection(float radians) override;
     void setSaveBackgroundCaptureEnabled(bool enabled) override;
     int startFromMode() override;

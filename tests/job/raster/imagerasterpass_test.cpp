@@ -346,7 +346,8 @@ TEST_F(ImagePassTest, ACameraPhotoImportsAndEngraves)
 TEST_F(ImagePassTest, APicturePastTheScannersSideIsRefusedWithItsSizeAndInterval)
 {
     CutSetting *layer = imageLayer(0, 2);
-    layer->dpi = 12700.0f; // 0.002 mm a pixel
+    layer->dpi = 12700.0f; // 0.002 mm a pixel, which a galvo's boxes take
+    device.galvo = true;
     BitmapShape *image = picture(grey(10, 10, 0), 50, 50, 100, 10, layer);
     image->sourceFile = QStringLiteral("wide.png");
     CutPlan plan;
@@ -395,6 +396,56 @@ TEST_F(ImagePassTest, APictureScannedOnItsOwnPastThePixelBoundStopsTheBuildWithI
         EXPECT_NEAR(m.captured(2).toInt(), 20000, 2);
         EXPECT_TRUE(box.contains(QStringLiteral("536870912"))) << box.toStdString();
         EXPECT_FALSE(box.contains(QStringLiteral("memory"))) << box.toStdString();
+    }
+}
+
+// A fiber project's picture layer (5080 dpi, 0.005 mm, 500 halftone cells,
+// all of which the galvo editor takes) built for a CO2 laser runs at what
+// the laser editor's boxes take: rows 0.01 mm apart, 200 cells, each held
+// value named. A galvo runs it as written. Before, the laser's rows came
+// from the layer's own 5080 dpi, 0.005 mm apart.
+TEST_F(ImagePassTest, ALaserRunsAFiberPictureAtItsOwnBoxesDpiAndNamesWhatItHeld)
+{
+    const struct
+    {
+        bool galvo;
+        float pitch;
+        float cells;
+        QStringList held;
+    } cases[] = {
+        {false, 0.01f, 200.0f,
+         {"Layer 'C00': interval 0.005 was set to 0.01.", "Layer 'C00': cellsPerInch 500 was set to 200.",
+          "Layer 'C00': dpi 5080 was set to 2540."}},
+        {true, 0.005f, 500.0f, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.galvo);
+        device.galvo = c.galvo;
+        CutSetting *layer = imageLayer(0, 2);
+        layer->dpi = 5080.0f;
+        layer->subLayer(0).interval = 0.005f;
+        layer->subLayer(0).bidir = false;
+        layer->cellsPerInch = 500.0f;
+        BitmapShape *image = picture(grey(20, 10, 0), 5, 5, 0.2f, 0.1f, layer);
+        CutPlan plan;
+        CutBuilder::build(plan, {image}, Point2(0, 0), &device, Matrix2::identity);
+        ASSERT_FALSE(plan.aborted);
+        EXPECT_EQ(plan.heldValues, c.held);
+        ASSERT_FALSE(plan.layers.isEmpty());
+        EXPECT_EQ(plan.layers.first()->cellsPerInch, c.cells);
+        std::set<float> rows;
+        for (const Shape *s : std::as_const(plan.items)) {
+            const auto *p = static_cast<const PathShape *>(s);
+            for (const Prim &q : p->prims)
+                if (q.start != q.end)
+                    rows.insert(p->verts.at(q.start).y);
+        }
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_NEAR(*std::next(rows.begin()) - *rows.begin(), c.pitch, 1e-4f);
+        EXPECT_NEAR(float(rows.size()), 0.1f / c.pitch, 1.0f);
+        // The document keeps what the file said.
+        EXPECT_EQ(layer->dpi, 5080.0f);
+        EXPECT_EQ(layer->cellsPerInch, 500.0f);
     }
 }
 

@@ -549,3 +549,30 @@ TEST_F(AppPrefsFile, KeptLayersLoadAsAnyBoxTakesAndEachValueHeldIsLoggedAndKept)
     live = prefs;
     EXPECT_EQ(live.heldLayers, QStringList{held});
 }
+
+// The default cut and image settings, which new layers start from, pass
+// the same door: a value past every box is held and named.
+TEST_F(AppPrefsFile, TheDefaultSettingsAreHeldAndNamedAsTheKeptLayers)
+{
+    AppState &state = appState();
+    ASSERT_NE(state.defaultCutSetting, nullptr);
+    ASSERT_NE(state.defaultImgSetting, nullptr);
+    const CutSetting cutWas = *state.defaultCutSetting;
+    const CutSetting imageWas = *state.defaultImgSetting;
+    ScopedLayerLists lists;
+    writeTestFile(path("prefs.ini"), R"({
+        "DefaultCutSetting": {"type": "Cut", "name": "Default", "dotTime": 100000},
+        "DefaultImgSetting": {"type": "Image", "name": "Photo", "dpi": 500000, "numPasses": 5000}})");
+    AppPrefs prefs;
+    ASSERT_EQ(prefs.loadFile(path("prefs.ini")), 0);
+    const float dotTime = state.defaultCutSetting->subLayer(0).dotTime;
+    const float dpi = state.defaultImgSetting->dpi;
+    const qint32 passes = state.defaultImgSetting->subLayer(0).numPasses;
+    *state.defaultCutSetting = cutWas;
+    *state.defaultImgSetting = imageWas;
+    EXPECT_EQ(dotTime, 5000.0f);
+    EXPECT_EQ(dpi, 254000.0f); // the galvo editor's most
+    EXPECT_EQ(passes, 5000);   // a galvo's, kept
+    EXPECT_EQ(prefs.heldLayers, (QStringList{"Layer 'Default': dotTime 100000 was set to 5000.",
+                                             "Layer 'Photo': dpi 500000 was set to 254000."}));
+}

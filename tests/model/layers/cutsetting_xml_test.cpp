@@ -98,8 +98,9 @@ TEST_F(CutSettingXml, DefaultLayersMatchTheGoldenText)
                             R"(<SubLayer type="Scan" index="1"><maxPower Value="20"/><maxPower2 Value="20"/>)"
                             R"(<speed Value="100"/></SubLayer></CutSetting>)");
 
-    // Six digits, booleans as digits, NaN always; the old kind writes no
-    // type name, -1 no priority, unknown names nothing.
+    // Six digits or the few more a value needs, booleans as digits, NaN
+    // always; the old kind writes no type name, -1 no priority, unknown names
+    // nothing.
     CutSetting odd;
     odd.subLayer(0).type = CutType_FillAndLine;
     odd.priority = -1;
@@ -114,8 +115,8 @@ TEST_F(CutSettingXml, DefaultLayersMatchTheGoldenText)
     odd.linkPath = u"a&b"_qs;
     EXPECT_EQ(written(odd),
               R"(<CutSetting type=""><index Value="0"/><name Value=""/><LinkPath Value="a&amp;b"/>)"
-              R"(<minPower Value="0.123457"/><maxPower Value="20"/><maxPower2 Value="20"/><speed Value="100"/>)"
-              R"(<dotSpacing Value="nan"/><tabSize Value="1e-05"/><tabSpacing Value="1.23457e+06"/>)"
+              R"(<minPower Value="0.1234567"/><maxPower Value="20"/><maxPower2 Value="20"/><speed Value="100"/>)"
+              R"(<dotSpacing Value="nan"/><tabSize Value="1e-05"/><tabSpacing Value="1234567"/>)"
               R"(<skipInnerTabs Value="1"/><tabCutPower Value="nan"/></CutSetting>)");
 }
 
@@ -190,9 +191,9 @@ TEST_F(CutSettingXml, RoundTripKeepsTheKeyedFields)
     EXPECT_EQ(back.paletteEntry, entry(7));
     ASSERT_EQ(back.subLayerCount(), 3);
     EXPECT_EQ(written(back), xml);
-    // Six digits: a value that needs more comes back rounded.
-    EXPECT_EQ(back.subLayer(0).speed, 1234.57f);
-    EXPECT_EQ(back.subLayer(0).minPower2, 0.333333f);
+    // Six digits or the few more a value needs: every value comes back.
+    EXPECT_EQ(back.subLayer(0).speed, c.subLayer(0).speed);
+    EXPECT_EQ(back.subLayer(0).minPower2, c.subLayer(0).minPower2);
     EXPECT_EQ(back.subLayer(0).subname, c.subLayer(0).subname);
     EXPECT_EQ(back.name, c.name);
     EXPECT_EQ(back.ditherMode, 12);

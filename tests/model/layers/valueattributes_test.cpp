@@ -117,6 +117,28 @@ TEST(ValueAttributes, FloatsAreWrittenLikeGWithSixDigits)
     }
 }
 
+// The layer forms' floats: six digits where they read back as the value,
+// else the few more it needs. Six would bring a typed 1234.567 lines per
+// inch, kept as 25.4 / it, back as 1234.568.
+TEST(ValueAttributes, ExactFloatsTakeTheFewMoreDigitsTheyNeed)
+{
+    const struct {
+        float value;
+        const char *text;
+    } cases[] = {
+        {0.1f, "0.1"},         {254.0f, "254"},          {0.00001f, "1e-05"},        {1234567.0f, "1234567"},
+        {0.1234567f, "0.1234567"}, {25.4f / 1234.567f, "0.020574015"}, {12345.67f, "12345.67"},
+        {0.0f, "0"},
+    };
+    for (const auto &tc : cases) {
+        EXPECT_EQ(formatExactValueFloat(tc.value), QLatin1StringView(tc.text)) << tc.text;
+        float back = -1.0f;
+        ASSERT_TRUE(parseValueFloat(formatExactValueFloat(tc.value), back)) << tc.text;
+        EXPECT_EQ(back, tc.value) << tc.text;
+    }
+    EXPECT_EQ(formatExactValueFloat(std::numeric_limits<float>::quiet_NaN()), QStringLiteral("nan"));
+}
+
 TEST(ValueAttributes, WritersEmitEmptyElementsOnlyWhenChanged)
 {
     QString out;

@@ -55,6 +55,9 @@ public:
     QList<CutSetting *> layerTargets;
     int currentLayer = 0;
     bool updating = false;
+    // The user last typed the lines per inch, which the interval box shows
+    // only to its decimals: the store takes the interval from it.
+    bool linesPerInchTyped = false;
     CutSetting workingCopy;
     Protocol *protocol = nullptr;
     QPixmap previewPixmap;
@@ -190,6 +193,9 @@ public:
     QList<CutSetting *> layerTargets;
     int currentLayer = 0;
     bool updating = false;
+    // The user last typed the lines per inch, which the interval box shows
+    // only to its decimals: the store takes the interval from it.
+    bool linesPerInchTyped = false;
     CutSetting workingCopy;
     Protocol *protocol = nullptr;
     QPixmap previewPixmap;

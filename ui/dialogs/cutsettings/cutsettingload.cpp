@@ -46,6 +46,7 @@ bool beginLoad(Dialog &d)
         f->pbUnlink->hide();
     }
     d.SetLayerControlsEnabled(true);
+    d.linesPerInchTyped = false;
     d.RebuildSubLayerTabs(-1);
     d.currentSubLayer = f->tabCuts->currentIndex();
     if (d.currentSubLayer < 0 || d.currentSubLayer >= d.workingCopy.subLayerCount())

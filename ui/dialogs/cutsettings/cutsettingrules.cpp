@@ -118,6 +118,7 @@ void linesPerInchChanged(Dialog &d, double linesPerInch)
 {
     if (d.updating || !(linesPerInch > 0.0))
         return;
+    d.linesPerInchTyped = true;
     d.updating = true;
     d.form->sbInterval->setValue(25.4 / linesPerInch * intervalFactor());
     d.updating = false;
@@ -129,6 +130,7 @@ void intervalChanged(Dialog &d, double shown)
     const double mm = shown / intervalFactor();
     if (d.updating || !(mm > 0.0))
         return;
+    d.linesPerInchTyped = false;
     d.updating = true;
     d.form->sbLinesPerInch->setValue(25.4 / mm);
     d.updating = false;

@@ -7,8 +7,6 @@
 #include "ui_cutsettingedit.h"
 #include "ui_cutsettingeditgalvo.h"
 
-#include <algorithm>
-
 using namespace cutsettings;
 
 namespace {
@@ -33,6 +31,16 @@ inline void storeChoice(qint32 &field, int index)
 {
     if (index >= 0)
         field = index;
+}
+
+// A fill's interval: the lines per inch when the user typed them there.
+template <class Dialog>
+float storedLineInterval(const Dialog &d, float stored)
+{
+    const double perInch = d.form->sbLinesPerInch->value();
+    if (d.linesPerInchTyped && perInch > 0.0)
+        return float(25.4 / perInch);
+    return storedFloat(d.form->sbInterval, stored, intervalFactor());
 }
 
 template <class Form>
@@ -229,7 +237,7 @@ void CutSettingEdit::SaveSettings()
         sub.useDotCorrection = f->cbDotSizeCorrection_Img->isChecked();
         sub.dotWidth = storedFloat(f->sbDotSize_Img, sub.dotWidth);
     } else {
-        sub.interval = storedFloat(f->sbInterval, sub.interval, intervalFactor());
+        sub.interval = storedLineInterval(*this, sub.interval);
         sub.angle = storedFloat(f->sbAngle, sub.angle);
         sub.overscan = f->cbOverscan->isChecked();
         sub.overscanPercent = storedFloat(f->sbOverscan, sub.overscanPercent);
@@ -261,8 +269,9 @@ void CutSettingEditGalvo::SaveSettings()
     const qint32 oldType = sub.type;
 
     sub.suboutput = f->cbSubOutput->isChecked();
-    // A speed above the machine's maximum is stored as the limit shown.
-    sub.speed = storedFloat(f->sbSpeed, std::min(sub.speed, galvoMaxSpeed(p)), u.speedFactor);
+    // A speed above the machine's maximum shows as the limit and stays as it
+    // was until the user changes the box.
+    sub.speed = storedFloat(f->sbSpeed, sub.speed, u.speedFactor);
     sub.minPower = storedFloat(f->sbMinPower, sub.minPower);
     sub.maxPower = storedFloat(f->sbMaxPower, sub.maxPower);
     sub.kerf = storedFloat(f->sbKerf, sub.kerf, L);
@@ -330,7 +339,7 @@ void CutSettingEditGalvo::SaveSettings()
             return;
         }
     } else {
-        sub.interval = storedFloat(f->sbInterval, sub.interval, intervalFactor());
+        sub.interval = storedLineInterval(*this, sub.interval);
         sub.angle = storedFloat(f->sbAngle, sub.angle);
         sub.floodFill = f->cbFloodFill->isChecked();
         sub.bidir = f->cbBiDirectional->isChecked();

@@ -6,6 +6,7 @@
 #include "model/layers/cutlibrary.h"
 #include "model/layers/cutsetting.h"
 #include "model/shapes/bitmapshape.h"
+#include "ui/dialogs/cutsettings/cutsettingfields.h"
 #include "ui/machine/keyboardmodifiers.h"
 #include "ui/widgets/bitmapinteractionwidget.h"
 
@@ -202,23 +203,33 @@ void AdjustImageDialog::setupUi()
         b->setValue(value);
         return b;
     };
-    sbHalftoneCells = spin(groupBox, "sbHalftoneCells", 10.0, 200.0, 5.0, 1, 50.0);
+    // The layer boxes take the layer editor's ranges, a laser's until
+    // setImage knows the machine.
+    auto layerSpin = [this](const char *name, double step, int decimals, double value) {
+        auto *b = named<QDoubleSpinBox>(groupBox, name);
+        cutsettings::setBoxRange(CutEditor_Laser, b);
+        b->setSingleStep(step);
+        b->setDecimals(decimals);
+        b->setValue(value);
+        return b;
+    };
+    sbHalftoneCells = layerSpin("sbHalftoneCells", 5.0, 1, 50.0);
     sbHalftoneCells->setToolTip(cellsTip);
     const QString intervalTip = tr("Spacing between sucessive lines emitted by the laser");
     lblImgInterval = rightLabel(groupBox, "lblImgInterval");
     lblImgInterval->setText(tr("Line Interval (mm)"));
     lblImgInterval->setToolTip(intervalTip);
-    sbImgInterval = spin(groupBox, "sbImgInterval", 0.02, 10.0, 0.01, 3, 0.1);
+    sbImgInterval = layerSpin("sbImgInterval", 0.01, 3, 0.1);
     sbImgInterval->setToolTip(intervalTip);
     const QString angleTip = tr("Angle of halftone shading pattern");
     lblHalftoneAngle = rightLabel(groupBox, "lblHalftoneAngle");
     lblHalftoneAngle->setText(tr("Halftone angle"));
     lblHalftoneAngle->setToolTip(angleTip);
-    sbHalftoneAngle = spin(groupBox, "sbHalftoneAngle", -90.0, 90.0, 5.0, 1, 0.0);
+    sbHalftoneAngle = layerSpin("sbHalftoneAngle", 5.0, 1, 0.0);
     sbHalftoneAngle->setToolTip(angleTip);
     label_21 = rightLabel(groupBox, "label_21");
     label_21->setText(tr("DPI"));
-    sbImgDPI = spin(groupBox, "sbImgDPI", 5.0, 2540.0, 1.0, 1, 254.0);
+    sbImgDPI = layerSpin("sbImgDPI", 1.0, 1, 254.0);
     sbImgDPI->setToolTip(tr("How many horizontal dots to cut per inch"));
     layerGrid->addWidget(label_3, 1, 0);
     layerGrid->addWidget(cbImgMode, 1, 1);
@@ -344,9 +355,15 @@ bool AdjustImageDialog::isGalvo() const
     return protocol && protocol->isGalvo();
 }
 
-float AdjustImageDialog::minimumInterval() const
+quint8 AdjustImageDialog::boxEditor() const
 {
-    return isGalvo() ? 0.003f : 0.02f;
+    return isGalvo() ? CutEditor_Galvo : CutEditor_Laser;
+}
+
+void AdjustImageDialog::setLayerBoxRanges()
+{
+    for (QDoubleSpinBox *box : {sbHalftoneCells, sbImgInterval, sbHalftoneAngle, sbImgDPI})
+        cutsettings::setBoxRange(boxEditor(), box);
 }
 
 float AdjustImageDialog::gammaFromPosition(int position)
@@ -390,10 +407,8 @@ void AdjustImageDialog::setImage(BitmapShape *shape)
             cbImgMode->addItem(tr("3D Sliced", "image sliced into planes"));
         if (cbImgMode->count() == 11)
             cbImgMode->addItem(tr("Dot Mode", "per-pixel dot firing"));
-        sbImgInterval->setRange(0.003, 5.0);
-        sbImgDPI->setRange(5.0, 8467.0);
-        sbHalftoneCells->setRange(10.0, 500.0);
     }
+    setLayerBoxRanges();
     for (int i = 0; i < cbImgMode->count(); ++i)
         cbImgMode->setItemData(i, imageModeTooltip(i), Qt::ToolTipRole);
 
@@ -437,32 +452,23 @@ void AdjustImageDialog::updateControls()
     const bool wasBlocked = blockSignals(true);
     updating = true;
     CutSetting *effective = layer->resolved();
-    const bool own = effective == layer;
 
     cbImgMode->setCurrentIndex(effective->ditherMode);
     cbNegative->setChecked(effective->negative);
     m_chosen.imageMode = effective->ditherMode;
     m_chosen.negative = effective->negative;
 
-    float interval = firstInterval(*effective);
-    const float minimum = minimumInterval();
-    if (!(interval > minimum))
-        interval = minimum;
-    interval = std::min(interval, 10.0f);
-    // An untouched interval keeps its stored DPI when that pair already
-    // agrees, so opening and accepting records no change.
-    const float stored = firstInterval(*effective);
-    const float dpi = interval == stored && std::abs(effective->dpi - 25.4f / interval) <= 1e-3f * effective->dpi
-                          ? effective->dpi
-                          : 25.4f / interval;
+    // The boxes show the layer as close as their ranges and decimals let
+    // them; the result keeps the layer's own interval and DPI until the user
+    // changes one, so a value this machine's boxes cannot show (a fiber
+    // layer's 0.005 mm under a CO2 laser) is neither written on opening nor
+    // recorded by OK.
+    const float interval = firstInterval(*effective);
+    const bool agree = interval > 0.0f && std::abs(effective->dpi - 25.4f / interval) <= 1e-3f * effective->dpi;
     sbImgInterval->setValue(interval);
-    sbImgDPI->setValue(dpi);
+    sbImgDPI->setValue(agree || !(interval > 0.0f) ? effective->dpi : 25.4f / interval);
     m_chosen.lineInterval = interval;
-    m_chosen.dpi = dpi;
-    if (own) {
-        setFirstInterval(*layer, interval);
-        layer->dpi = dpi;
-    }
+    m_chosen.dpi = effective->dpi;
 
     sbHalftoneAngle->setValue(effective->halftoneAngle);
     sbHalftoneCells->setValue(effective->cellsPerInch);

@@ -191,8 +191,10 @@ private:
     void restartTimer(int &id);
     void refresh() { updatePreview(false, true, false); }
     void followView(BitmapInteractionWidget *to, const Point2 *fraction, const float *zoom);
-    float minimumInterval() const;
     bool isGalvo() const;
+    // The layer boxes are the layer editor's of this kind of machine.
+    quint8 boxEditor() const;
+    void setLayerBoxRanges();
     // Values of the key's type that are finite, clamped to their control's
     // range; anything else is skipped like an unknown key.
     void applyPreset(const QVariantMap &preset);

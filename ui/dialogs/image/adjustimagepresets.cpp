@@ -9,12 +9,14 @@
 #include "model/layers/cutsetting.h"
 #include "model/shapes/bitmapshape.h"
 #include "ui/alerts/alertbox.h"
+#include "ui/dialogs/cutsettings/cutsettingfields.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/presets/presetfiles.h"
 #include "ui/dialogs/presets/saveimagepresetdialog.h"
 
 #include <QComboBox>
 #include <QDebug>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QMetaEnum>
 
@@ -153,7 +155,11 @@ bool AdjustImageDialog::currentPreset(QVariantMap &preset, QString *name, bool *
 
 void AdjustImageDialog::applyPreset(const QVariantMap &preset)
 {
-    const bool galvo = isGalvo();
+    // Held to the boxes that show them, the layer editor's of this machine.
+    const auto within = [this](const QVariant &v, const QDoubleSpinBox *box, float &out) {
+        const CutFieldBounds b = cutsettings::boxBounds(boxEditor(), box);
+        return clampedNumber(v, b.low, b.high, out);
+    };
     float number = 0.0f;
     for (auto it = preset.cbegin(); it != preset.cend(); ++it) {
         const QString &key = it.key();
@@ -166,14 +172,16 @@ void AdjustImageDialog::applyPreset(const QVariantMap &preset)
                 if (v.typeId() == QMetaType::Bool)
                     layer->negative = v.toBool();
             } else if (key == QLatin1String("HalftoneCells")) {
-                if (clampedNumber(v, 10.0, galvo ? 500.0 : 200.0, number))
+                if (within(v, sbHalftoneCells, number))
                     layer->cellsPerInch = number;
             } else if (key == QLatin1String("HalftoneAngle")) {
-                if (clampedNumber(v, -90.0, 90.0, number))
+                if (within(v, sbHalftoneAngle, number))
                     layer->halftoneAngle = number;
             } else if (key == QLatin1String("ImgInterval")) {
-                if (clampedNumber(v, minimumInterval(), galvo ? 5.0 : 10.0, number) && layer->subLayerCount() > 0)
+                if (within(v, sbImgInterval, number) && layer->subLayerCount() > 0) {
                     layer->subLayer(0).interval = number;
+                    layer->dpi = 25.4f / number;
+                }
             }
         }
         if (key == QLatin1String("Contrast")) {

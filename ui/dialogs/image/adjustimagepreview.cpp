@@ -5,6 +5,7 @@
 
 #include "job/raster/imagescanner.h"
 #include "model/layers/cutsetting.h"
+#include "model/layers/cutsetting_fields.h"
 #include "model/shapes/bitmapshape.h"
 #include "ui/widgets/bitmapinteractionwidget.h"
 
@@ -94,7 +95,12 @@ void AdjustImageDialog::updatePreview(bool source, bool result, bool refit)
         // the job's interval or, for a picture larger than the screen, at
         // the coarser one that makes it about screen size.
         ImageScanner scanner;
-        CutSetting *effective = layer->resolved();
+        // A laser job runs a layer within the laser's boxes (a fiber layer's
+        // 5080 dpi at 2540): so does its picture here.
+        CutSetting run = *layer->resolved();
+        if (!isGalvo())
+            holdToLaserFieldRanges(run, false);
+        CutSetting *effective = &run;
         const float interval = effective->subLayerCount() > 0 ? effective->subLayer(0).interval : 0.0f;
         int columns = 0;
         int rows = 0;

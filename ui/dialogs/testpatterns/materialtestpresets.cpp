@@ -149,8 +149,10 @@ bool MaterialTest::currentPreset(QVariantMap &preset, QString *name, bool *built
 void MaterialTest::applyPreset()
 {
     QVariantMap preset;
-    if (!currentPreset(preset))
+    QString presetName;
+    if (!currentPreset(preset, &presetName))
         return;
+    QStringList held;
     m_loading = true;
     // The rows' parameter first, then the columns': choosing one may move
     // the other, and the ranges follow the choice.
@@ -171,9 +173,15 @@ void MaterialTest::applyPreset()
             CutSetting *layer = m_layers[which];
             CutSetting loaded;
             CutSetting::fromJson(variantMapToJsonObject(value.toMap()), &loaded);
-            // A preset's layer goes to a job: held as every layer read from a file.
-            loaded.holdToFieldRanges();
             loaded.name = layer->name;
+            // A preset's layer goes to a job: held as every layer read from a file.
+            QList<HeldLayerValue> values;
+            loaded.holdToFieldRanges(&values);
+            for (const HeldLayerValue &v : std::as_const(values)) {
+                const QString text = heldLayerValueText(v);
+                qDebug().noquote() << text;
+                held << text;
+            }
             replaceTemplate(layer, loaded);
             continue;
         }
@@ -220,6 +228,12 @@ void MaterialTest::applyPreset()
     }
     m_loading = false;
     generate();
+    if (!held.isEmpty())
+        showAlertWarning(tr("Preset values held"),
+                         tr("The preset \"%1\" held values past what the layer settings take; they were set "
+                            "within them:\n%2")
+                             .arg(presetName, held.join(QLatin1Char('\n'))),
+                         false, false, this);
 }
 
 void MaterialTest::savePreset()

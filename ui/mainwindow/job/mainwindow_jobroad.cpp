@@ -502,6 +502,9 @@ bool MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
     }
     if (plan->aborted)
         return false;
+    // What this machine runs of a layer set for another (a fiber layer's DPI
+    // under a CO2 laser), though the document keeps it.
+    sayHeldValues(plan->heldValues);
     const bool boundsDue = mode == JobBuildOnly || mode == JobStart
                            || (mode == JobSave && (startFrom == kUserOrigin || startFrom == kAbsoluteCoords));
     if (boundsDue && !protocol->supportsBoundsCheck() && deviceBool(device, "EnableBoundsCheck", true)

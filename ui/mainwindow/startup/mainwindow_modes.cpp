@@ -48,6 +48,17 @@ void MainWindow::showHighlitMessage(const QString &text, bool info)
     m_highlightShown = true;
 }
 
+void MainWindow::sayHeldValues(const QStringList &held)
+{
+    if (held.isEmpty() || !m_statusLabel2)
+        return;
+    showHighlitMessage(held.size() == 1 ? held.first()
+                                        : tr("%1 (and %n more held values, named in the log)", nullptr,
+                                             int(held.size() - 1))
+                                              .arg(held.first()),
+                       true);
+}
+
 void MainWindow::ClearHighlitMessage_Slot()
 {
     if (!m_highlightShown)

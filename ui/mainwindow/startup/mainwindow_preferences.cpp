@@ -57,9 +57,17 @@ void placeAtMinimum(QWidget *widget)
 void MainWindow::applyPreferences(bool force)
 {
     AppState &state = appState();
-    // 1. A file that does not load leaves the settings in force.
+    // 1. A file that does not load leaves the settings in force. Values the
+    // record held but has not said (a bundle's settings, read into it before
+    // this reload) are said with the file's.
+    const QStringList unsaid = state.prefs ? state.prefs->heldLayers : QStringList();
     PrefsRestore restore;
     const bool loaded = force || loadPreferencesOrNewestBackup(&restore);
+    if (state.prefs) {
+        for (const QString &text : unsaid)
+            if (!state.prefs->heldLayers.contains(text))
+                state.prefs->heldLayers.append(text);
+    }
     // A later reload that reads cleanly must not take back a note not yet said.
     if (const QString note = prefsRestoreNote(restore); !note.isEmpty())
         m_prefsRestoreNote = note;
@@ -74,13 +82,8 @@ void MainWindow::applyPreferences(bool force)
         return;
     // The kept layers' held values went to the log as they were read; the
     // status line says so once.
-    if (const QStringList held = std::exchange(prefs->heldLayers, {}); !held.isEmpty() && m_statusLabel2) {
-        showHighlitMessage(held.size() == 1 ? held.first()
-                                            : tr("%1 (and %n more held values, named in the log)", nullptr,
-                                                 int(held.size() - 1))
-                                                  .arg(held.first()),
-                           true);
-    }
+    if (m_statusLabel2)
+        sayHeldValues(std::exchange(prefs->heldLayers, {}));
 
     // 2.
     on_actionZoom_to_Page_triggered();

@@ -10,6 +10,7 @@
 #include "model/document/artlibrary.h"
 #include "model/document/laserdevice.h"
 #include "model/layers/cutlibrary.h"
+#include "model/layers/cutsetting.h"
 #include "tests/io/zip/zipkit.h"
 #include "tests/support/envguard.h"
 #include "tests/ui/mainwindow/windowfixture.h"
@@ -65,6 +66,24 @@ struct FileAnswers
     QStringList answers;
 };
 
+// A home and configuration folder of the test's own.
+struct FreshHome
+{
+    QTemporaryDir home;
+    EnvGuard homeGuard{"HOME", home.path().toUtf8()};
+    EnvGuard xdgGuard{"XDG_CONFIG_HOME", home.filePath(".config").toUtf8()};
+};
+
+// A bundle's manifest member listing the entries.
+QByteArray manifestOf(const QJsonArray &entries)
+{
+    const QJsonObject manifest{
+        {"VantorSoftware", QJsonObject{{"guid", "ABCDEFGHIJ"},
+                                       {"manifest", entries},
+                                       {"version", QJsonObject{{"Bundle", "1.0"}, {"Vantor", "2.0.02"}}}}}};
+    return QJsonDocument(manifest).toJson();
+}
+
 void clickButton(QAbstractButton *button)
 {
     ASSERT_NE(button, nullptr);
@@ -75,9 +94,7 @@ void clickButton(QAbstractButton *button)
 
 TEST(BundleImportFromWindow, AnExportedSettingsBundleGivesAFreshInstallationTheSameSetUp)
 {
-    QTemporaryDir home;
-    EnvGuard homeGuard("HOME", home.path().toUtf8());
-    EnvGuard xdgGuard("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
+    FreshHome user;
     QTemporaryDir files;
     const QString archive = files.filePath("shop.vtzip");
     const QString libraryPath = files.filePath("libs/Wood.clb");
@@ -153,7 +170,7 @@ TEST(BundleImportFromWindow, AnExportedSettingsBundleGivesAFreshInstallationTheS
                                      "Wood:merge", "Shapes:merge"}));
 
     prefs = appState().prefs;
-    const QString documents = home.filePath("Documents/Vantor/");
+    const QString documents = user.home.filePath("Documents/Vantor/");
     const QString importedLibrary = documents + "MaterialLibraries/Wood.clb";
     EXPECT_EQ(prefs->selectImportedShapes, selectImported);
     ASSERT_EQ(prefs->devices.items().size(), 1);
@@ -172,9 +189,7 @@ TEST(BundleImportFromWindow, AnExportedSettingsBundleGivesAFreshInstallationTheS
 
 TEST(BundleImportFromWindow, AVendorBundleShowsItsPageAndImportsItsMachine)
 {
-    QTemporaryDir home;
-    EnvGuard homeGuard("HOME", home.path().toUtf8());
-    EnvGuard xdgGuard("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
+    FreshHome user;
     QTemporaryDir files;
     const QString archive = files.filePath("acme.vtvendor");
     LaserDevice made;
@@ -190,15 +205,11 @@ TEST(BundleImportFromWindow, AVendorBundleShowsItsPageAndImportsItsMachine)
     const QJsonObject entry{{"name", "Acme 40"},           {"group", "Devices"},
                             {"action", "import-device"},   {"icon", "protocol:GRBL"},
                             {"filename", "ACMEFORTY1.vtdev"}, {"source", "ACMEFORTY1.vtdev"}};
-    const QJsonObject manifest{
-        {"VantorSoftware", QJsonObject{{"guid", "ABCDEFGHIJ"},
-                                       {"manifest", QJsonArray{entry}},
-                                       {"version", QJsonObject{{"Bundle", "1.0"}, {"Vantor", "2.0.02"}}}}}};
     const QJsonObject vendor{{"vendor_name", "Acme"}, {"vendor_about", "Lasers"}, {"vendor_url", "acme.example"}};
     ASSERT_TRUE(writeRawArchive(
         archive, {{"ACMEFORTY1.vtdev", QJsonDocument(QJsonObject{{"DeviceList", QJsonArray{device}}}).toJson()},
                   {"vendor.json", QJsonDocument(vendor).toJson()},
-                  {"VantorSoftware.json", QJsonDocument(manifest).toJson()}}));
+                  {"VantorSoftware.json", manifestOf({entry})}}));
 
     WindowFixture fixture;
     QStringList alerts;
@@ -224,4 +235,46 @@ TEST(BundleImportFromWindow, AVendorBundleShowsItsPageAndImportsItsMachine)
     ASSERT_EQ(devices.size(), 1);
     EXPECT_EQ(devices.first()->displayName, QStringLiteral("Acme 40"));
     EXPECT_GE(fixture.window->ui->cbDeviceList->findText("Acme 40"), 0) << "the device list rebuilt";
+}
+
+// A settings bundle's kept layers pass the preferences' door: a value past
+// every box is held, and the window says so once the import is through.
+TEST(BundleImportFromWindow, HeldValuesOfTheImportedSettingsAreSaid)
+{
+    FreshHome user;
+    QTemporaryDir files;
+    const QString archive = files.filePath("dots.vtzip");
+    // The window's default layers, which the import changes, go with it.
+    WindowFixture fixture;
+    QJsonObject settings = appState().prefs->storedJson();
+    for (const char *key : {"DeviceList", "RecentFiles", "WindowPosX", "WindowSizeX", "ArtLibraries"})
+        settings.remove(key);
+    settings.insert("SelectImportedShapes", !appState().prefs->selectImportedShapes);
+    settings.insert("CutList", QJsonArray{QJsonObject{{"type", "Cut"}, {"index", 3}, {"name", "Dots"},
+                                                      {"dotMode", true}, {"dotTime", 100000}}});
+    const QJsonObject entry{{"name", "Settings"},
+                            {"group", "Application"},
+                            {"action", "import-settings"},
+                            {"filename", "settings.vtprefs"},
+                            {"source", "settings.vtprefs"}};
+    ASSERT_TRUE(writeRawArchive(archive, {{"settings.vtprefs", QJsonDocument(settings).toJson()},
+                                          {"VantorSoftware.json", manifestOf({entry})}}));
+    QStringList alerts;
+    setAlertHandler([&alerts](const AlertBoxRequest &box) {
+        alerts << box.title + ": " + box.text;
+        return 0;
+    });
+    FileAnswers answers({archive});
+    ScriptedDialogs dialogs;
+    dialogs.answer("BundleImportDialog", [](QDialog &d) {
+        clickButton(d.findChild<QPushButton *>("pbImport"));
+        return int(QDialog::Accepted);
+    });
+    fixture.window->ui->actionImport_Bundle->trigger();
+    setAlertHandler({});
+    const float dotTime = appState().defaultVectorCuts.at(3)->subLayer(0).dotTime;
+    const QString said = fixture.window->highlitLabel()->text();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(' ').toStdString();
+    EXPECT_EQ(dotTime, 5000.0f);
+    EXPECT_EQ(said, QStringLiteral("Layer 'Dots': dotTime 100000 was set to 5000."));
 }

@@ -27,6 +27,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <gtest/gtest.h>
 
@@ -697,7 +698,7 @@ TEST_F(CutSettingStore, HiddenAndSingleLaserFieldsOnOk)
     EXPECT_FALSE(both.form->rbLaser2->isChecked());
 }
 
-TEST_F(CutSettingStore, GalvoSpeedIsLimitedToTheHeadsMaximum)
+TEST_F(CutSettingStore, GalvoSpeedShowsAtTheHeadsMaximumAndStaysUntilChanged)
 {
     auto galvo = machine("JCZ");
     galvo->galvo = true;
@@ -707,8 +708,14 @@ TEST_F(CutSettingStore, GalvoSpeedIsLimitedToTheHeadsMaximum)
     dialog.SetCutSetting(&line, galvo.get());
     EXPECT_DOUBLE_EQ(dialog.form->sbSpeed->value(), 7000.0);
     EXPECT_DOUBLE_EQ(dialog.form->sbSpeed->maximum(), 7000.0);
+    // Shown as the limit, kept until the user changes the box.
     pressOk(dialog, dialog.form->buttonBox);
-    EXPECT_FLOAT_EQ(dialog.layerCopies.at(0).subLayer(0).speed, 7000.0f);
+    EXPECT_FLOAT_EQ(dialog.layerCopies.at(0).subLayer(0).speed, 9000.0f);
+    CutSettingEditGalvo changed;
+    changed.SetCutSetting(&line, galvo.get());
+    changed.form->sbSpeed->setValue(6000.0);
+    pressOk(changed, changed.form->buttonBox);
+    EXPECT_FLOAT_EQ(changed.layerCopies.at(0).subLayer(0).speed, 6000.0f);
 
     device.setSettingFloat("MaxSpeed", 10000.0f);
     CutSettingEditGalvo faster;
@@ -728,6 +735,60 @@ TEST_F(CutSettingStore, GalvoSpeedIsLimitedToTheHeadsMaximum)
     EXPECT_EQ(pulsed.form->sbQPulseWidth->decimals(), 2);
     EXPECT_DOUBLE_EQ(pulsed.form->sbQPulseWidth->singleStep(), 0.05);
     EXPECT_DOUBLE_EQ(pulsed.form->sbLinesPerInch->maximum(), 25399.998); // 25.4 / 0.001 in floats, 3 decimals
+}
+
+// Lines per inch typed into a fill's box come back as typed after the
+// layer went through a project file and into the editor again: the interval
+// is taken from them, not from the interval box's four decimals, and the
+// file keeps it to the digits it needs. Before, 1234.567 came back as
+// 1233.010.
+TEST_F(CutSettingStore, TypedLinesPerInchComeBackAsTypedThroughTheFile)
+{
+    setUnits(0);
+    for (const bool galvo : {false, true}) {
+        SCOPED_TRACE(galvo ? "galvo" : "laser");
+        auto m = machine(galvo ? "JCZ" : "Ruida");
+        m->galvo = galvo;
+        CutSetting fill;
+        fill.subLayer(0).type = CutType_Fill;
+        const QString typed = galvo ? QStringLiteral("1234.567") : QStringLiteral("1234.57");
+        std::unique_ptr<QDialog> dialog;
+        QList<CutSetting> *copies = nullptr;
+        const auto open = [&](const CutSetting &layer) -> QDoubleSpinBox * {
+            if (galvo) {
+                auto *d = new CutSettingEditGalvo;
+                dialog.reset(d);
+                d->SetCutSetting(const_cast<CutSetting *>(&layer), m.get());
+                copies = &d->layerCopies;
+                return d->form->sbLinesPerInch;
+            }
+            auto *d = new CutSettingEdit;
+            dialog.reset(d);
+            d->SetCutSetting(const_cast<CutSetting *>(&layer), m.get());
+            copies = &d->layerCopies;
+            return d->form->sbLinesPerInch;
+        };
+        QDoubleSpinBox *perInch = open(fill);
+        pressOk(*dialog, dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")));
+        EXPECT_EQ(copies->at(0).subLayer(0).interval, fill.subLayer(0).interval) << "untouched";
+        perInch = open(fill);
+        typeInto(perInch, typed);
+        pressOk(*dialog, dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")));
+        const CutSetting stored = copies->at(0);
+        EXPECT_EQ(stored.subLayer(0).interval, float(25.4 / typed.toDouble()));
+
+        QString xml;
+        QXmlStreamWriter writer(&xml);
+        writer.writeStartElement(QStringLiteral("CutSetting"));
+        stored.toXml(writer);
+        writer.writeEndElement();
+        QXmlStreamReader reader(xml);
+        reader.readNextStartElement();
+        CutSetting back;
+        CutSetting::fromXml(reader, &back);
+        perInch = open(back);
+        EXPECT_EQ(perInch->text(), typed);
+    }
 }
 
 TEST_F(CutSettingStore, GalvoTimingsShowTheMachinesWhileNotOverridden)

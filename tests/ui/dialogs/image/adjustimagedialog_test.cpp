@@ -1,5 +1,6 @@
 #include "ui/dialogs/image/adjustimagedialog.h"
 
+#include "CoreGui/laser/placeholderprotocol.h"
 #include "app/core/appstate.h"
 #include "app/core/jsonfile.h"
 #include "app/core/settingsfolders.h"
@@ -63,6 +64,14 @@ QImage scannerTarget(BitmapShape &shape, const CutSetting &settings)
     const auto it = scanner.targets.find(&shape);
     return it == scanner.targets.end() ? QImage() : it->second.processed;
 }
+
+// The machine a galvo's finer intervals are for.
+class GalvoHead : public PlaceholderProtocol
+{
+public:
+    GalvoHead() : PlaceholderProtocol(QStringLiteral("Galvo")) {}
+    bool isGalvo() const override { return true; }
+};
 
 CutSetting *g_entrySettings = nullptr;
 CutLibraryEntry *g_entry = nullptr;
@@ -183,11 +192,11 @@ TEST_F(AdjustImage, ALinkedLayerPreviewsWithTheLibraryEntrysSettings)
 
 TEST_F(AdjustImage, ATooLargeResultSaysSoUntilTheIntervalGrows)
 {
-    // 40 mm at 0.001 mm is 40000 pixels, above the scanner's limit.
+    // 40 mm at 0.001 mm, which a galvo takes, is 40000 pixels, above the
+    // scanner's limit.
     layer.subLayer(0).interval = 0.001f;
-    AdjustImageDialog dialog(nullptr, nullptr, &bitmap);
-    // The box's minimum is written into the layer; go below it by hand.
-    layer.subLayer(0).interval = 0.001f;
+    GalvoHead galvo;
+    AdjustImageDialog dialog(nullptr, &galvo, &bitmap);
     dialog.updatePreview(false, true, true);
     EXPECT_EQ(dialog.lblOutputSize->text(), QStringLiteral("Out of memory. Try decreasing the line interval or image size."));
     EXPECT_TRUE(dialog.bmMapProcessed->picture().isNull());
@@ -199,10 +208,10 @@ TEST_F(AdjustImage, ATooLargeResultSaysSoUntilTheIntervalGrows)
 // result view shows it at about screen size and names the job's size.
 TEST_F(AdjustImage, AFineIntervalPreviewsAtScreenSize)
 {
-    // 40 mm at 0.005 mm is 8000 pixels.
+    // 40 mm at 0.005 mm, which a galvo takes, is 8000 pixels.
     layer.subLayer(0).interval = 0.005f;
-    AdjustImageDialog dialog(nullptr, nullptr, &bitmap);
-    layer.subLayer(0).interval = 0.005f;
+    GalvoHead galvo;
+    AdjustImageDialog dialog(nullptr, &galvo, &bitmap);
     dialog.updatePreview(false, true, true);
     EXPECT_EQ(dialog.lblOutputSize->text(), QStringLiteral("8000 x 6000"));
     const QImage shown = dialog.bmMapProcessed->picture();
@@ -210,6 +219,13 @@ TEST_F(AdjustImage, AFineIntervalPreviewsAtScreenSize)
     ASSERT_FALSE(shown.isNull());
     EXPECT_LE(std::max(shown.width(), shown.height()), side);
     EXPECT_GE(std::max(shown.width(), shown.height()), side - 2) << "no coarser than the screen needs";
+
+    // A laser's job runs the layer within the laser editor's boxes, at
+    // 0.01 mm: so does the preview.
+    AdjustImageDialog laser(nullptr, nullptr, &bitmap);
+    laser.updatePreview(false, true, true);
+    EXPECT_EQ(laser.lblOutputSize->text(), QStringLiteral("4000 x 3000"));
+    EXPECT_EQ(layer.subLayer(0).interval, 0.005f);
 }
 
 TEST_F(AdjustImage, TheViewsFollowEachOtherWithoutEcho)
@@ -307,11 +323,11 @@ TEST_F(AdjustImage, TheResultCarriesTheStoredPairAndUntouchedValuesExactly)
         EXPECT_EQ(dialog.values.contrast, contrast);
     }
     {
-        // 2540 DPI: the layer holds 0.01 mm while the box shows its minimum.
+        // 2540 DPI: the layer and the interval box, at its minimum, 0.01 mm.
         AdjustImageDialog dialog(nullptr, nullptr, &bitmap);
         dialog.sbImgDPI->setValue(2540.0);
         EXPECT_FLOAT_EQ(layer.subLayer(0).interval, 0.01f);
-        EXPECT_DOUBLE_EQ(dialog.sbImgInterval->value(), 0.02);
+        EXPECT_DOUBLE_EQ(dialog.sbImgInterval->value(), 0.01);
         dialog.hsGamma->setValue(20);
         dialog.reject();
         EXPECT_FLOAT_EQ(dialog.values.lineInterval, 0.01f);
@@ -457,9 +473,10 @@ TEST_F(AdjustImage, APresetOnALinkedLayerChangesOnlyTheImageAndBadValuesAreSkipp
     {
         AdjustImageDialog dialog(nullptr, nullptr, &bitmap);
         choose(dialog, QStringLiteral("Odd"));
-        // A zero interval is raised to the box's minimum, never divided by.
-        EXPECT_FLOAT_EQ(layer.subLayer(0).interval, 0.02f);
-        EXPECT_FLOAT_EQ(layer.dpi, 25.4f / 0.02f);
+        // A zero interval is raised to the box's minimum, the laser
+        // editor's 0.01 mm, never divided by.
+        EXPECT_FLOAT_EQ(layer.subLayer(0).interval, 0.01f);
+        EXPECT_FLOAT_EQ(layer.dpi, 25.4f / 0.01f);
         EXPECT_FLOAT_EQ(bitmap.gamma, 1.0f);
         EXPECT_FLOAT_EQ(bitmap.contrast, 0.7f);
         EXPECT_EQ(bitmap.enhanceRadius, 0);

@@ -245,6 +245,24 @@ TEST_F(MaterialTestPresets, TheRowsParameterIsAppliedFirst)
     EXPECT_DOUBLE_EQ(d.sbYMax->value(), 40.0);
 }
 
+// A preset's template layer enters as a layer read from a file: a value
+// past every box (a dot time of 100000 ms) is held and the user told which;
+// one a galvo's boxes take (5000 passes) is kept.
+TEST_F(MaterialTestPresets, ATemplateValuePastEveryBoxIsHeldAndNamed)
+{
+    material.name = QStringLiteral("C00");
+    writeFile(MaterialTest::userPresetsPath(), R"({"Dots": {"MaterialCut": {"type": "Cut", "dotMode": true,
+                                                   "dotTime": 100000, "numPasses": 5000}}})");
+    MaterialTest &d = open(&protocol);
+    Alerts alerts;
+    choose(d, QStringLiteral("Dots"));
+    EXPECT_EQ(material.subLayer(0).dotTime, 5000.0f);
+    EXPECT_EQ(material.subLayer(0).numPasses, 5000);
+    EXPECT_EQ(alerts.titles, QStringList{"Preset values held"});
+    EXPECT_EQ(alerts.texts, QStringList{"The preset \"Dots\" held values past what the layer settings take; they "
+                                        "were set within them:\nLayer 'C00': dotTime 100000 was set to 5000."});
+}
+
 // Save asks for a name (a built-in preset proposes its name + " (copy)",
 // a user preset its own), writes every field, ranges in mm/s and mm, and the
 // three layers; saving over a user name replaces it without a question, and
