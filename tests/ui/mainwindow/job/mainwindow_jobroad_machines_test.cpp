@@ -18,9 +18,11 @@
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "support/gcodestreamready.h"
+#include "support/radiomark.h"
 #include "support/waitfor.h"
 #include "tests/ui/mainwindow/actionskit.h"
 #include "ui/machine/keyboardmodifiers.h"
+#include "ui/widgets/originwidget.h"
 
 #include <QJsonObject>
 #include <QPushButton>
@@ -330,6 +332,62 @@ TEST(JobRoadMachines, PauseOnAToggleControllerShowsResumeAndTheNextPressResumes)
         protocol.ackWaitMs = 30;
         protocol.controllerFound = true;
         run(DspFamily::Trocen, protocol, core, QByteArray("\xD8\x44", 2));
+    }
+}
+
+// Start on a TopWisdom and on a Trocen with the job's top-right point chosen
+// in the Laser dock's origin chooser (horizontal index 2, vertical 0): the
+// job the controller gets is placed by that point. By hand: TopWisdom's
+// E0 0B byte is 3 x 0 + 2 = 2 (the fresh record's bottom left would give
+// 3 x 2 + 0 = 6); Trocen's E8 17 flag without mirroring is 9 + 2 + 8 x 2 = 27
+// (bottom left: 9 + 2 + 8 x 6 = 59).
+TEST(JobRoadMachines, StartOnTopwisdomAndTrocenPlacesTheJobByTheChosenPoint)
+{
+    const auto run = [](DspFamily family, Protocol &protocol, FakeDspCore &core, const QByteArray &chosen,
+                        const QByteArray &fresh) {
+        ActionsFixture fixture;
+        MainWindow &window = fixture.window;
+        RoadAlerts alerts;
+        LaserDevice device;
+        device.width = 100.0f;
+        device.height = 100.0f;
+        protocol.setDevice(&device);
+        appState().protocol = &protocol;
+        appState().device = &device;
+        appState().workspace.setBedSize(Point2(100.0f, 100.0f));
+        CutSetting layer;
+        addToDocument({squareAt(10, 10, 20, &layer)});
+        window.updateOutputButtons();
+        clickRadioMark(window.ui->owJobOrigin->rb_UR);
+        ASSERT_TRUE(window.ui->owJobOrigin->rb_UR->isChecked());
+        core.packets.clear();
+        QTest::mouseClick(window.ui->pbStart, Qt::LeftButton);
+        QByteArray arrived;
+        for (const QByteArray &p : core.packets)
+            arrived += p;
+        EXPECT_TRUE(arrived.contains(chosen)) << int(family) << " " << alerts.titles.join(", ").toStdString();
+        EXPECT_FALSE(arrived.contains(fresh)) << int(family);
+        appState().protocol = nullptr;
+        appState().device = nullptr;
+    };
+    {
+        FakeDspCore core(DspFamily::Topwisdom);
+        FakeDspConnection link(core, 2);
+        link.open(0);
+        Protocol_Topwisdom protocol;
+        protocol.setConnection(&link);
+        protocol.controllerFound = true;
+        run(DspFamily::Topwisdom, protocol, core, QByteArray("\xE0\x0B\x02", 3), QByteArray("\xE0\x0B\x06", 3));
+    }
+    {
+        FakeDspCore core(DspFamily::Trocen);
+        FakeDspConnection link(core, 2);
+        link.open(0);
+        Protocol_Trocen protocol;
+        protocol.setConnection(&link);
+        protocol.ackWaitMs = 30;
+        protocol.controllerFound = true;
+        run(DspFamily::Trocen, protocol, core, QByteArray("\xE8\x17\x1B", 3), QByteArray("\xE8\x17\x3B", 3));
     }
 }
 
