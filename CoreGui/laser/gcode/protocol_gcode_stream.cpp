@@ -604,7 +604,7 @@ void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
             followHold(c);
             if (pauseApplied)
                 quiet.restart();
-            else if (quiet.elapsed() >= kHaltDrainQuietMs)
+            else if (quiet.elapsed() >= haltDrainQuietMs)
                 break;
             const qsizetype owed = c.pending.size();
             writeRealtimeQueue();

@@ -178,6 +178,7 @@ public:
     // After a halting reply, this long without an answer ends the wait for
     // the answers still owed (a held machine's silence does not count).
     static constexpr int kHaltDrainQuietMs = 1000;
+    static inline int haltDrainQuietMs = kHaltDrainQuietMs; // tests shorten it
     // "Stream completed in" with the segment's minutes and seconds (and hours,
     // buffered), as each mode reports it.
     static QString streamCompletedText(float seconds, bool lineByLine);

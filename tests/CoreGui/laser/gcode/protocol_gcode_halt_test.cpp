@@ -30,15 +30,17 @@ bool waitFor(const std::function<bool()> &pred, int ms = kHangMs)
 }
 
 // A job that switches the air and the laser on (M3 S200) and cuts, with a
-// line GRBL refuses (error:20, as for M117) after its fifth cut: on a GRBL
+// line GRBL refuses (error:20, as for M117) after a few cuts: on a GRBL
 // whose blocks take their time, its planner still holds the cuts when the
 // refusal comes, and its receive buffer the lines after it, each owed an
-// answer.
-QByteArray haltingJob(const QByteArray &air = "M8")
+// answer. Refused once the planner is full, every line in the receive
+// buffer is owed; refused earlier, those that fill the planner are
+// answered at once.
+QByteArray haltingJob(const QByteArray &air = "M8", int refusedAt = 5)
 {
     QByteArray job = "G90\n" + air + "\nM3 S200\n";
     for (int i = 0; i < 200; ++i) {
-        if (i == 5)
+        if (i == refusedAt)
             job += "M117 hello\n";
         job += "G1X" + QByteArray::number(i % 40) + "Y" + QByteArray::number(i % 7) + "F600\n";
     }
@@ -96,10 +98,12 @@ TEST(GCodeHalt, StopAndPauseActAtOnceInEveryWaitOfAStream)
         Protocol_GCode_Thread::switchOffQuietMs = 2000;
         PtyRig<> rig;
         FakeGrbl &grbl = rig.fake->grbl;
-        if (c.wait == Wait::LineReply) {
+        // The poll off: the reports GRBL gives are those the program asks for.
+        rig.device.positionTimerEnable = false;
+        if (c.wait == Wait::LineReply)
             rig.device.settings[QStringLiteral("TransferMode")] = 1;
-            rig.protocol.loadDeviceSettings();
-        }
+        rig.protocol.setDevice(&rig.device);
+        rig.protocol.loadDeviceSettings();
         if (c.wait == Wait::ToolOff || c.wait == Wait::LineReply) {
             // GRBL answers in order: the air-off after an unanswered
             // tool-off is not answered either.
@@ -123,6 +127,8 @@ TEST(GCodeHalt, StopAndPauseActAtOnceInEveryWaitOfAStream)
             grbl.blockTimeMs = 5;
             rig.stream(haltingJob());
             ASSERT_TRUE(waitFor([&] { return sent("M5") && sent("M9"); }));
+            // Meanwhile GRBL reports the laser on, which it is.
+            ASSERT_TRUE(waitFor([&] { return rig.protocol.reportsToolOn(); }));
             break;
         case Wait::LineReply:
             rig.stream("G90\nM3 S200\nG1X1F600\nG4P9\nG1X2F600\n");
@@ -149,6 +155,9 @@ TEST(GCodeHalt, StopAndPauseActAtOnceInEveryWaitOfAStream)
             EXPECT_EQ(grbl.spindleMode(), 5);
             EXPECT_FALSE(grbl.floodOn());
             EXPECT_FALSE(saysMayStillBeOn(rig.messages)) << rig.messages.texts.join(" | ").toStdString();
+            // No report since the reset says the laser is on: GRBL's greeting
+            // after it is its word that everything is off.
+            EXPECT_TRUE(waitFor([&] { return !rig.protocol.reportsToolOn(); }));
         };
         const auto expectHeld = [&] {
             ASSERT_TRUE(waitFor([&] { return grbl.feedHolds == 1; }));
@@ -224,9 +233,13 @@ struct SamplingMessages : gcodetest::Messages
 // The laser's word after a halt, and the state the window shows with the
 // poll off, come once GRBL has run the lines the halt left in it and then
 // the tool-off: not on the answer to one of those lines while it still cuts,
-// and from a report taken after the tool-off, not one taken mid-cut.
+// and from a report taken after the tool-off, not one taken mid-cut. The
+// wait for those lines' answers ends early here (a long move answers
+// nothing for longer): the tool-off's wait takes the rest.
 TEST(GCodeHalt, TheWordsAfterAHaltComeOnceTheToolOffRan)
 {
+    const int savedDrain = Protocol_GCode_Thread::haltDrainQuietMs;
+    Protocol_GCode_Thread::haltDrainQuietMs = 20;
     for (const int mode : {0, 1}) {
         SCOPED_TRACE(mode == 0 ? "buffered" : "line by line");
         PtyRig<> rig;
@@ -255,7 +268,7 @@ TEST(GCodeHalt, TheWordsAfterAHaltComeOnceTheToolOffRan)
             atWord.toolOn = rig.protocol.reportsToolOn();
             atWord.busy = rig.protocol.isBusy();
         };
-        rig.stream(haltingJob());
+        rig.stream(haltingJob("M8", 30));
         ASSERT_TRUE(waitFor([&] { return messages.has(kSwitchedOff) && !rig.protocol.isBusy(); }))
             << messages.texts.join(" | ").toStdString();
         EXPECT_EQ(atWord.spindle, 5) << "said while GRBL still cut";
@@ -265,6 +278,7 @@ TEST(GCodeHalt, TheWordsAfterAHaltComeOnceTheToolOffRan)
         EXPECT_FALSE(rig.protocol.reportsToolOn());
         EXPECT_FALSE(rig.protocol.isInAlarm());
     }
+    Protocol_GCode_Thread::haltDrainQuietMs = savedDrain;
 }
 
 // Air a job switched on goes off after a halt, in whichever of GRBL's air

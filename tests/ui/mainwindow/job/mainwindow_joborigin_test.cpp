@@ -432,7 +432,6 @@ TEST_F(JobOriginWindow, FrameAndStartAskBeforeTheHeadLeavesTheBed)
     // Shapes are not dropped at the bed's edge: the question is about the
     // placement.
     appState().prefs->discardOutOfBoundsShapes = false;
-    choose(kCorners[0]);
     const struct
     {
         const char *what;
@@ -457,11 +456,16 @@ TEST_F(JobOriginWindow, FrameAndStartAskBeforeTheHeadLeavesTheBed)
             const QString path = files.filePath(QStringLiteral("beyond.svg"));
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(kDrawing);
+            file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"500mm\" height=\"300mm\" "
+                       "viewBox=\"0 0 500 300\"><rect x=\"400\" y=\"200\" width=\"80\" height=\"40\" "
+                       "fill=\"none\" stroke=\"#000000\"/></svg>");
             file.close();
-            ASSERT_TRUE(window().importFile(path, Point2(500.0f, 150.0f), true, true));
+            ASSERT_TRUE(window().importFile(path, Point2(250.0f, 150.0f), true, true));
+            ASSERT_NEAR(appState().document->lastShape()->bounds().x, 400.0f, 1e-3f);
         }
         chooseMode(r.mode);
+        if (r.mode != 2)
+            choose(kCorners[0]);
         for (QPushButton *button : {form().pbFrame, form().pbOFrame, form().pbStart}) {
             SCOPED_TRACE(button->objectName().toStdString());
             ASSERT_TRUE(idle());

@@ -24,6 +24,7 @@
 #include "ui/machine/keyboardmodifiers.h"
 #include "ui/widgets/originwidget.h"
 
+#include <QComboBox>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTest>
@@ -358,14 +359,28 @@ TEST(JobRoadMachines, StartOnTopwisdomAndTrocenPlacesTheJobByTheChosenPoint)
         CutSetting layer;
         addToDocument({squareAt(10, 10, 20, &layer)});
         window.updateOutputButtons();
+        // The chooser is open in the modes that place a job by its point.
+        QComboBox *modes = window.ui->cbCutOrigin;
+        ASSERT_GE(modes->findData(0), 0);
+        modes->setCurrentIndex(modes->findData(0)); // Current Position
         clickRadioMark(window.ui->owJobOrigin->rb_UR);
         ASSERT_TRUE(window.ui->owJobOrigin->rb_UR->isChecked());
         core.packets.clear();
+        setTargetFilenameHook([](TargetFilenameRequest &) { return true; }); // the offered name
         QTest::mouseClick(window.ui->pbStart, Qt::LeftButton);
+        setTargetFilenameHook({});
+        // The job goes out on the protocol's transfer, after the click.
         QByteArray arrived;
-        for (const QByteArray &p : core.packets)
-            arrived += p;
-        EXPECT_TRUE(arrived.contains(chosen)) << int(family) << " " << alerts.titles.join(", ").toStdString();
+        EXPECT_TRUE(processUntil(
+            [&] {
+                arrived.clear();
+                for (const QByteArray &p : core.packets)
+                    arrived += p;
+                return arrived.contains(chosen.left(2));
+            },
+            kHangMs))
+            << int(family) << " " << alerts.titles.join(", ").toStdString();
+        EXPECT_TRUE(arrived.contains(chosen)) << int(family) << " " << arrived.mid(arrived.indexOf(chosen.left(2)), 3).toHex().constData();
         EXPECT_FALSE(arrived.contains(fresh)) << int(family);
         appState().protocol = nullptr;
         appState().device = nullptr;
