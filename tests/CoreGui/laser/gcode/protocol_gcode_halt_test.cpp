@@ -29,7 +29,8 @@ bool waitFor(const std::function<bool()> &pred, int ms = kHangMs)
     return pollUntil(pred, ms);
 }
 
-// A job that switches the air and the laser on (M3 S200) and cuts, with a
+// A job that switches the laser and the air on in one line (M3 S200 and the
+// air, which GRBL takes in one block and so runs at once) and cuts, with a
 // line GRBL refuses (error:20, as for M117) after a few cuts: on a GRBL
 // whose blocks take their time, its planner still holds the cuts when the
 // refusal comes, and its receive buffer the lines after it, each owed an
@@ -38,7 +39,7 @@ bool waitFor(const std::function<bool()> &pred, int ms = kHangMs)
 // answered at once.
 QByteArray haltingJob(const QByteArray &air = "M8", int refusedAt = 5)
 {
-    QByteArray job = "G90\n" + air + "\nM3 S200\n";
+    QByteArray job = "M3 S200 " + air + "\nG90\n";
     for (int i = 0; i < 200; ++i) {
         if (i == refusedAt)
             job += "M117 hello\n";
@@ -119,8 +120,12 @@ TEST(GCodeHalt, StopAndPauseActAtOnceInEveryWaitOfAStream)
         const auto sent = [&](const QByteArray &line) { return rig.streamedLines(before).contains(line); };
         switch (c.wait) {
         case Wait::Drain:
-            grbl.blockTimeMs = 5000;
-            rig.stream(haltingJob());
+            // Each owed answer comes within the drain's quiet bound: left to
+            // itself, the drain lasts as long as the owed lines run.
+            grbl.blockTimeMs = 500;
+            // Refused once the planner is full: every line after it that is
+            // already in the receive buffer is owed.
+            rig.stream(haltingJob("M8", 20));
             ASSERT_TRUE(waitFor([&] { return halted(rig.messages); }));
             break;
         case Wait::ToolOff:
