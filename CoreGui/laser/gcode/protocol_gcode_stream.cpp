@@ -889,13 +889,8 @@ QString Protocol_GCode_Thread::switchOffAfterHalt(const StreamCounters &c, QList
             writeAll("?", 1);
             status.restart();
         }
-        writeRealtimeQueue();
-        if (!connection->readLine(line)) {
-            QThread::msleep(1);
-            continue;
-        }
-        const QByteArray t = trimmedEnd(line);
-        if (t.isEmpty())
+        QByteArray t;
+        if (!nextReplyLine(line, t))
             continue;
         const QByteArray bare = bareReply(t);
         const bool refusal = isRefusal(bare);
@@ -948,6 +943,17 @@ QString Protocol_GCode_Thread::switchOffAfterHalt(const StreamCounters &c, QList
     return switchOffText(SwitchOff::Refused, refused, airRefused);
 }
 
+bool Protocol_GCode_Thread::nextReplyLine(QByteArray &line, QByteArray &reply)
+{
+    writeRealtimeQueue();
+    if (!connection->readLine(line)) {
+        QThread::msleep(1);
+        return false;
+    }
+    reply = trimmedEnd(line);
+    return !reply.isEmpty();
+}
+
 void Protocol_GCode_Thread::takeReportNow(const StreamCounters &c)
 {
     writeAll("?", 1);
@@ -956,13 +962,8 @@ void Protocol_GCode_Thread::takeReportNow(const StreamCounters &c)
     QByteArray line;
     while (wait.elapsed() < kReportWaitMs && !linkGone() && !quitRequested && !abortRequested) {
         followHold(c);
-        writeRealtimeQueue();
-        if (!connection->readLine(line)) {
-            QThread::msleep(1);
-            continue;
-        }
-        const QByteArray t = trimmedEnd(line);
-        if (t.isEmpty())
+        QByteArray t;
+        if (!nextReplyLine(line, t))
             continue;
         const bool report = bareReply(t).startsWith('<');
         classifyReply(t, false, !report);

@@ -150,6 +150,10 @@ public:
     // once; this bound only ends a hang.
     static constexpr int kReportWaitMs = 3000;
     void takeReportNow(const StreamCounters &c);
+    // One reply line of a wait, without its line end, once the real-time
+    // bytes queued meanwhile went out; false (after a millisecond's sleep
+    // when none came) for no line or an empty one.
+    bool nextReplyLine(QByteArray &line, QByteArray &reply);
     // The halt of a command block (not a job) that a GRBL locked in its
     // alarm refused from its first line: nothing of it ran.
     bool refusedWhileLocked(const StreamCounters &c) const;

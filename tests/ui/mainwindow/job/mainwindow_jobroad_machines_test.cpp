@@ -20,6 +20,7 @@
 #include "support/gcodestreamready.h"
 #include "support/radiomark.h"
 #include "support/waitfor.h"
+#include "tests/CoreGui/laser/dsp/dspcontrolrig.h"
 #include "tests/ui/mainwindow/actionskit.h"
 #include "ui/machine/keyboardmodifiers.h"
 #include "ui/widgets/originwidget.h"
@@ -386,23 +387,16 @@ TEST(JobRoadMachines, StartOnTopwisdomAndTrocenPlacesTheJobByTheChosenPoint)
         appState().device = nullptr;
     };
     {
-        FakeDspCore core(DspFamily::Topwisdom);
-        FakeDspConnection link(core, 2);
-        link.open(0);
-        Protocol_Topwisdom protocol;
-        protocol.setConnection(&link);
-        protocol.controllerFound = true;
-        run(DspFamily::Topwisdom, protocol, core, QByteArray("\xE0\x0B\x02", 3), QByteArray("\xE0\x0B\x06", 3));
+        dsptest::XorRig<Protocol_Topwisdom> rig(DspFamily::Topwisdom, dsptest::kUdp);
+        rig.protocol.controllerFound = true;
+        run(DspFamily::Topwisdom, rig.protocol, rig.core, QByteArray("\xE0\x0B\x02", 3),
+            QByteArray("\xE0\x0B\x06", 3));
     }
     {
-        FakeDspCore core(DspFamily::Trocen);
-        FakeDspConnection link(core, 2);
-        link.open(0);
-        Protocol_Trocen protocol;
-        protocol.setConnection(&link);
-        protocol.ackWaitMs = 30;
-        protocol.controllerFound = true;
-        run(DspFamily::Trocen, protocol, core, QByteArray("\xE8\x17\x1B", 3), QByteArray("\xE8\x17\x3B", 3));
+        dsptest::XorRig<Protocol_Trocen> rig(DspFamily::Trocen, dsptest::kUdp);
+        rig.protocol.ackWaitMs = dsptest::kShortWaitMs;
+        rig.protocol.controllerFound = true;
+        run(DspFamily::Trocen, rig.protocol, rig.core, QByteArray("\xE8\x17\x1B", 3), QByteArray("\xE8\x17\x3B", 3));
     }
 }
 
