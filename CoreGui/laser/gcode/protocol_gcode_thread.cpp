@@ -322,6 +322,10 @@ void Protocol_GCode_Thread::runStream()
     haltTold = false;
     haltReply.clear();
     refusedAfterHalt = 0;
+    // A stream starts unpaused: a Pause is taken only while one runs, and
+    // one given while a command waited ended with it.
+    pauseRequested = false;
+    pauseApplied = false;
     streamJob();
     if (abortRequested)
         stopNow();
@@ -543,15 +547,13 @@ void Protocol_GCode_Thread::run()
             pause(200);
             break;
         case Ready:
-            // A Stop or a Pause that came as the stream ended, or while a
-            // command was answered, is not lost; a job handed over meanwhile
-            // ends in its own stream at once.
+            // A Stop that came as the stream ended, or while a command was
+            // answered, is not lost; a job handed over meanwhile ends in its
+            // own stream at once.
             if (abortRequested && !(owner->sendRequested && owner->sendIsStream)) {
                 stopNow();
                 break;
             }
-            if (pauseRequested != pauseApplied)
-                followHold(owner->pauseCommand(), owner->resumeCommand(), owner->pausesWithLines());
             if (!busy && settingsDue.exchange(false)) {
                 owner->fetchMachineSettings();
                 break;
@@ -589,13 +591,12 @@ void Protocol_GCode_Thread::run()
             break;
         case AwaitingReply:
             // A home or a command the controller takes its time over is
-            // stopped, or held, at once.
+            // stopped at once. No hold: GRBL takes none in a homing cycle,
+            // and a single move is answered as soon as it is planned.
             if (abortRequested) {
                 stopNow();
                 break;
             }
-            if (pauseRequested != pauseApplied)
-                followHold(owner->pauseCommand(), owner->resumeCommand(), owner->pausesWithLines());
             handleGreeting();
             break;
         case Streaming:

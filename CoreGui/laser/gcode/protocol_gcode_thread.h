@@ -136,10 +136,9 @@ public:
     void postStreamEnd(bool allSent, bool lineByLine, int jobLines, const QByteArray &segment);
     // Reads replies until the line just sent is answered; true for an "ok".
     bool waitForLineReply(int lineNumber, const StreamCounters &c);
-    // A Pause or a Resume given while the stream or a command waits: where
-    // the pause is a real-time byte (GRBL's feed hold) it goes out at once,
-    // whatever the wait. The flavours whose pause is a line pause between
-    // lines only.
+    // A Pause or a Resume given while the stream waits: where the pause is
+    // a real-time byte (GRBL's feed hold) it goes out at once, whatever the
+    // wait. The flavours whose pause is a line pause between lines only.
     void followHold(const QByteArray &pauseCommand, const QByteArray &resumeCommand, bool pauseLines);
     void followHold(const StreamCounters &c) { followHold(c.pauseCommand, c.resumeCommand, c.pauseLines); }
     // The Stop of a stream, or of a command that waits for its answer: the
