@@ -455,7 +455,8 @@ bool MainWindow::builtJobInBounds(CutPlan &plan, const Point2 &anchor, int start
 bool MainWindow::frameInBounds(const QList<Point2> &outline, const JobOptions &options)
 {
     Protocol *protocol = appState().protocol;
-    if (outline.isEmpty() || protocol->supportsBoundsCheck() || !deviceBool(appState().device, "EnableBoundsCheck", true))
+    if (outline.isEmpty() || protocol->supportsBoundsCheck()
+        || !deviceBool(appState().device, "EnableBoundsCheck", true))
         return true;
     Point2 low = outline.first(), high = outline.first();
     for (const Point2 &p : outline) {

@@ -570,7 +570,8 @@ TEST(GCodeMachine, TheLockDecidesOnWhatThisLinkSaidLast)
             fresh->grbl.settings[22] = "1";
             fresh->injectAsOnlyPort();
             rig.fake->closeTerminal();
-            ASSERT_TRUE(waitFor([&] { return fresh->grbl.lines().contains("$#") && gcodetest::streamIdle(rig.protocol); }));
+            ASSERT_TRUE(waitFor(
+                [&] { return fresh->grbl.lines().contains("$#") && gcodetest::streamIdle(rig.protocol); }));
             first = std::move(rig.fake);
             rig.fake = std::move(fresh);
             EXPECT_TRUE(rig.protocol.sendCommand("$32=1\n", true)); // as the Console writes it

@@ -381,7 +381,8 @@ TEST(JobRoadMachines, StartOnTopwisdomAndTrocenPlacesTheJobByTheChosenPoint)
             },
             kHangMs))
             << int(family) << " " << alerts.titles.join(", ").toStdString();
-        EXPECT_TRUE(arrived.contains(chosen)) << int(family) << " " << arrived.mid(arrived.indexOf(chosen.left(2)), 3).toHex().constData();
+        EXPECT_TRUE(arrived.contains(chosen))
+            << int(family) << " " << arrived.mid(arrived.indexOf(chosen.left(2)), 3).toHex().constData();
         EXPECT_FALSE(arrived.contains(fresh)) << int(family);
         appState().protocol = nullptr;
         appState().device = nullptr;
