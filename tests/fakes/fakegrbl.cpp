@@ -56,6 +56,7 @@ void FakeGrbl::receiveByte(char c, Clock::time_point now)
     if (c == '!') {
         m_received += c;
         ++feedHolds;
+        rxAtFeedHold = int(m_rx.size());
         if (!m_hold) {
             m_hold = true;
             m_holdStart = now;
@@ -77,6 +78,8 @@ void FakeGrbl::receiveByte(char c, Clock::time_point now)
     if (c == kReset) {
         m_received += c;
         ++resets;
+        rxAtReset = int(m_rx.size());
+        linesAtReset = int(m_lines.size());
         const bool moving = !m_planner.empty();
         reset();
         if (moving) {
@@ -529,6 +532,16 @@ void FakeGrbl::finishHoming()
     holdHome = false;
     if (std::exchange(m_homeHeld, false))
         reply(QByteArrayLiteral("ok\r\n"));
+}
+
+void FakeGrbl::endPlannedBlocks()
+{
+    QMutexLocker lock(&m_mutex);
+    const Clock::time_point now = Clock::now();
+    for (auto &t : m_planner)
+        t = now;
+    if (m_hold)
+        m_holdStart = now;
 }
 
 void FakeGrbl::raiseAlarm(int code)

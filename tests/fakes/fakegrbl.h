@@ -79,6 +79,8 @@ public:
     std::atomic<bool> silent{false};
     // The home command gets no answer (the machine is still homing).
     std::atomic<bool> holdHome{false};
+    // The blocks in the planner end now (a hold keeps them from now on).
+    void endPlannedBlocks();
     // A home held by holdHome ends: its "ok" goes out, and later homes are
     // answered at once.
     void finishHoming();
@@ -93,6 +95,12 @@ public:
     std::atomic<int> lineCount{0};
     std::atomic<int> feedHolds{0};
     std::atomic<int> cycleStarts{0};
+    // What the controller still held when the last reset and the last feed
+    // hold came: the bytes of its receive buffer (lines it owes answers
+    // for), and the lines parsed before the reset; -1 before any.
+    std::atomic<int> rxAtReset{-1};
+    std::atomic<int> linesAtReset{-1};
+    std::atomic<int> rxAtFeedHold{-1};
     std::atomic<int> overrideBytes{0};
     // How long a planner block takes to run; 0 lets only the line limit.
     std::atomic<int> blockTimeMs{0};

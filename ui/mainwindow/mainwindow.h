@@ -1412,6 +1412,17 @@ private:
     bool dropShapesOutsideArea(QList<Shape *> &shapes);
     bool startingZ(int mode, int startFrom, float &zStart);
     bool builtJobInBounds(CutPlan &plan, const Point2 &anchor, int startFrom);
+    // The bounds question of a frame, before the head moves: the outline
+    // where the machine traces it, against the work area. False when the
+    // user stopped.
+    bool frameInBounds(const QList<Point2> &outline, const JobOptions &options);
+    // Where the machine puts the design in a Start-from mode, as the move
+    // from where it was drawn: its anchor on the head (Current Position) or
+    // on the user origin the protocol holds (User Origin). False when that
+    // place cannot be learned.
+    bool placementShift(int startFrom, const Point2 &anchor, Point2 &shift);
+    // The question asked when the place cannot be learned: true to go on.
+    bool goOnUnchecked();
     void runGalvoRotary(CutPlan &plan, const QList<Shape *> &shapes);
     static jobroad::ChunkWriter s_machineFileWriter;
     // The preview's "from here" choice, consumed by the next output.

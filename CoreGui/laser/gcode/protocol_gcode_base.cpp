@@ -330,6 +330,21 @@ void Protocol_GCode_Base::checkMachineSize(float bedWidth, float bedHeight, floa
 
 QByteArray Protocol_GCode_Base::toolCommand(bool, bool) const { return {}; }
 QByteArray Protocol_GCode_Base::airCommand(bool) const { return {}; }
+
+QList<double> Protocol_GCode_Base::airCodes(bool on) const
+{
+    QList<double> codes;
+    for (const QByteArray &word : airCommand(on).simplified().split(' ')) {
+        bool read = false;
+        const double code = word.size() > 1 && (word[0] == 'M' || word[0] == 'm') ? word.mid(1).toDouble(&read) : 0.0;
+        if (read && !codes.contains(code))
+            codes.append(code);
+    }
+    const bool coolant = codes.contains(7.0) || codes.contains(8.0) || codes.contains(9.0);
+    if (coolant)
+        codes = on ? QList<double>{7.0, 8.0} : QList<double>{9.0};
+    return codes;
+}
 QByteArray Protocol_GCode_Base::finishMoveCommand(int) { return {}; }
 
 void Protocol_GCode_Base::fetchMachineSettings()

@@ -191,6 +191,10 @@ public:
     virtual QByteArray toolCommand(bool on, bool dynamic) const;
     virtual QByteArray laserModeCommand() const { return QByteArrayLiteral("M4"); }
     virtual QByteArray airCommand(bool on) const;
+    // The M codes that switch the air on (or off) in a job's lines: those of
+    // airCommand; where that is a coolant word, both of them (mist M7 and
+    // flood M8, which a file may use either of) and M9.
+    QList<double> airCodes(bool on) const;
     virtual QByteArray focusCommand() const { return {}; }
     virtual QByteArray positionQueryCommand() const { return {}; }
     virtual QByteArray statusQueryCommand() const { return {}; }

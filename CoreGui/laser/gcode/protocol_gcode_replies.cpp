@@ -177,7 +177,7 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
         // A homing that ended well: the machine homes, and is out of alarm.
         const bool homed = homingAtConnect.exchange(false) | homeRequested.exchange(false);
         if (homed && owner->isGrblController()) {
-            homingWorked = true;
+            noteHoming(true);
             alarmEnded();
         }
         if (echoOk)
@@ -218,6 +218,7 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
         // the connect goes on without it, and its reason is told once.
         if (homingAtConnect.exchange(false) && line == "error:5" && owner->isGrblController()) {
             homingUnavailable = true;
+            noteHoming(false);
             if (!owner->homingRefusalShown.exchange(true))
                 explainGrblReply(line);
             return true;
@@ -225,6 +226,7 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
         // The user's Home on such a machine: said where the user looks.
         if (homeRequested.exchange(false) && line == "error:5" && owner->isGrblController()) {
             homingUnavailable = true;
+            noteHoming(false);
             post(Protocol_GCode_Base::homingOffText(), -1);
             liftLockKeptForHome();
             return true;
@@ -248,10 +250,20 @@ bool Protocol_GCode_Thread::classifyReply(const QByteArray &in, bool echoOk, boo
             QMutexLocker lock(&replyLock);
             firmwareSettings.insert(number, v);
         }
-        settingsOfThisLink = true;
-        // Read while a lock was kept for Home: there is no Home to wait for.
-        if (number == 22 && v == 0.0f)
-            liftLockKeptForHome();
+        if (number == 22) {
+            noteHoming(v != 0.0f);
+            // Read while a lock was kept for Home: there is no Home to wait
+            // for. Homing on keeps it, whoever asked for the settings.
+            if (v == 0.0f)
+                liftLockKeptForHome();
+        }
+    }
+
+    // GRBL greets after every reset, which switches the spindle and the
+    // coolant off: no report since says otherwise.
+    if (isHelpBanner(line) && owner->isGrblController()) {
+        reportedSpindleSpeed = -1.0f;
+        reportedAccessories = 0;
     }
 
     if (echoOther && owner->msgCallback)
@@ -575,6 +587,7 @@ void Protocol_GCode_Thread::drainReplies(QByteArray &line, QList<int> &inFlight,
             // Once for the line that halts, not for every line after it.
             if (!haltTold) {
                 haltTold = true;
+                haltReply = t;
                 if (owner->msgCallback)
                     post(threadText("On or near line %1:").arg(okCount + 1), 1);
             } else if (refusal) {

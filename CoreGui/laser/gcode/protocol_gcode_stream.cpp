@@ -216,12 +216,38 @@ bool Protocol_GCode_Thread::isCountedLine(const QByteArray &line) const
     return !(isSmoothieDialect() && line.startsWith("fire "));
 }
 
+int Protocol_GCode_Thread::airWordIn(const QByteArray &line, const StreamCounters &c)
+{
+    int air = -1;
+    forEachWord(line, [&](char letter, qsizetype from, qsizetype to) {
+        if (letter != 'M' || to - from < 2)
+            return;
+        double code = 0.0;
+        const auto [end, error] = std::from_chars(line.constData() + from + 1, line.constData() + to, code);
+        if (error != std::errc() || end != line.constData() + to)
+            return;
+        if (c.airOnCodes.contains(code))
+            air = 1;
+        else if (c.airOffCodes.contains(code))
+            air = 0;
+    });
+    if (air >= 0)
+        return air;
+    // An air command without an M code is known by its text alone.
+    const QByteArray t = line.trimmed();
+    if (!c.airOn.isEmpty() && t == c.airOn)
+        return 1;
+    if (!c.airOff.isEmpty() && t == c.airOff)
+        return 0;
+    return -1;
+}
+
 void Protocol_GCode_Thread::trackLaser(const QByteArray &line, StreamCounters &c) const
 {
-    const QByteArray t = line.trimmed();
-    const bool airLine = (!c.airOn.isEmpty() && t == c.airOn) || (!c.airOff.isEmpty() && t == c.airOff);
+    const int air = airWordIn(line, c);
+    const bool airLine = air >= 0;
     if (airLine)
-        c.airSwitchedOn = t == c.airOn;
+        c.airSwitchedOn = air == 1;
     if (!c.toolOff.isEmpty() && line.contains(c.toolOff)) {
         c.laserOn = false;
         c.restoreLine.clear();
@@ -259,7 +285,7 @@ void Protocol_GCode_Thread::writeCounted(const QByteArray &text, StreamCounters 
         echo(line);
         ++c.linesSent;
         if (lineByLine) {
-            waitForLineReply(lineNumber);
+            waitForLineReply(lineNumber, c);
         } else if (isCountedLine(piece)) {
             c.pending.push_back(int(line.size()));
             c.bytesInFlight += int(line.size());
@@ -297,8 +323,11 @@ bool Protocol_GCode_Thread::writePauseStep(StreamCounters &c, bool pausing, bool
         if (written)
             writeCounted(realtime, c, lineByLine, lineNumber);
     } else if (!realtime.isEmpty()) {
-        writeAll(realtime.constData(), int(realtime.size()));
-        echo(realtime);
+        // A wait of the stream may have sent it already.
+        if (pauseApplied != pausing) {
+            writeAll(realtime.constData(), int(realtime.size()));
+            echo(realtime);
+        }
     } else {
         written = pausing ? writeToolOff(c, lineByLine, lineNumber) : writeRestore(c, lineByLine, lineNumber);
     }
@@ -347,6 +376,8 @@ void Protocol_GCode_Thread::beginStream(StreamCounters &c)
     c.powerWords = c.toolOn.isEmpty();
     c.airOn = owner->airCommand(true).trimmed();
     c.airOff = owner->airCommand(false).trimmed();
+    c.airOnCodes = owner->airCodes(true);
+    c.airOffCodes = owner->airCodes(false);
     c.targetBufferSize = int(targetBufferSize.load());
     pauseApplied = false;
     openRealtimeQueue(false);
@@ -556,17 +587,25 @@ void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
     logStatistics(size, c.linesSent, seconds, !halted && !abortRequested);
 
     while ((onlineState || c.bytesInFlight >= 1) && !linkGone() && !streamMustEnd()) {
+        followHold(c);
         writeRealtimeQueue();
         readReplies();
         QThread::msleep(1);
     }
     // The lines already in the controller's buffer are still answered after
     // a halting reply; taken here, their "ok"s cannot later pass for the
-    // outcome of the job. A controller that stays silent ends the wait.
-    if (errorSeen && !abortRequested && !quitRequested) {
+    // outcome of the job. A controller that stays silent ends the wait; a
+    // Stop ends it at once (its reset takes those lines with it), a Pause
+    // holds them, and the silence of a held machine is no end.
+    if (haltedByController()) {
         QElapsedTimer quiet;
         quiet.start();
-        while (!c.pending.isEmpty() && !linkGone() && quiet.elapsed() < kHaltDrainQuietMs) {
+        while (!c.pending.isEmpty() && !linkGone() && !abortRequested && !quitRequested) {
+            followHold(c);
+            if (pauseApplied)
+                quiet.restart();
+            else if (quiet.elapsed() >= haltDrainQuietMs)
+                break;
             const qsizetype owed = c.pending.size();
             writeRealtimeQueue();
             readReplies();
@@ -578,11 +617,16 @@ void Protocol_GCode_Thread::streamBuffered(const QByteArray &segment)
 
     elapsedSeconds = (paused ? 0.0f : float(timer.elapsed()) / 1000.0f) + carried;
     segmentBaseSeconds = segmentBaseSeconds + elapsedSeconds;
+    // A command block the locked controller refused whole ran nothing: it
+    // leaves nothing to switch off, and is said as refused.
+    const bool refused = refusedWhileLocked(c);
     // Still busy: nothing else reaches the controller before the tool-off.
-    const QString switchedOff = haltedByController() ? switchOffAfterHalt(c, c.pending) : QString();
+    const QString switchedOff = haltedByController() && !refused ? switchOffAfterHalt(c, c.pending) : QString();
     // The outcome is in place before the job is announced as ended.
     publishOutcome(false, c);
-    if (owner->msgCallback) {
+    if (owner->msgCallback && refused) {
+        post(refusedWhileLockedText(QString::fromUtf8(haltReply)), -1);
+    } else if (owner->msgCallback) {
         // A refused job is halted even when its last line was already sent.
         if ((pos < size || errorSeen) && !quitRequested)
             post(errorSeen || abortRequested ? threadText("Job halted") : threadText("Connection lost"), 2);
@@ -651,7 +695,8 @@ void Protocol_GCode_Thread::streamLineByLine(const QByteArray &segment)
             ++c.linesSent;
             ++jobLines;
             updateProgress(pos);
-            waitForLineReply(lineNumber);
+            if (waitForLineReply(lineNumber, c))
+                ++c.okCount;
         } else if (pauseRequested && !paused) {
             writePauseStep(c, true, true, lineNumber);
             paused = true;
@@ -668,9 +713,14 @@ void Protocol_GCode_Thread::streamLineByLine(const QByteArray &segment)
     elapsedSeconds = (paused ? 0.0f : float(timer.elapsed()) / 1000.0f) + carried;
     segmentBaseSeconds = segmentBaseSeconds + elapsedSeconds;
     logStatistics(size, lineNumber, double(elapsedSeconds), !errorSeen && !abortRequested);
-    const QString switchedOff = haltedByController() ? switchOffAfterHalt(c, replyLost ? QList<int>{0} : QList<int>{}) : QString();
+    const bool refused = refusedWhileLocked(c);
+    const QString switchedOff = haltedByController() && !refused
+                                    ? switchOffAfterHalt(c, replyLost ? QList<int>{0} : QList<int>{})
+                                    : QString();
     publishOutcome(true, c);
-    if (owner->msgCallback) {
+    if (owner->msgCallback && refused) {
+        post(refusedWhileLockedText(QString::fromUtf8(haltReply)), -1);
+    } else if (owner->msgCallback) {
         postStreamEnd(pos >= size, true, jobLines, segment);
         if (!switchedOff.isEmpty())
             post(switchedOff, -1);
@@ -678,13 +728,13 @@ void Protocol_GCode_Thread::streamLineByLine(const QByteArray &segment)
     endStream();
 }
 
-void Protocol_GCode_Thread::waitForLineReply(int lineNumber)
+bool Protocol_GCode_Thread::waitForLineReply(int lineNumber, const StreamCounters &c)
 {
     int misses = 0;
     QByteArray line;
     for (;;) {
         if (linkGone() || streamMustEnd())
-            return;
+            return false;
         // A miss is a 50 ms window without a complete line; the window is
         // watched every millisecond so a reply is taken as soon as it is in.
         bool got = false;
@@ -692,8 +742,9 @@ void Protocol_GCode_Thread::waitForLineReply(int lineNumber)
         window.start();
         while (!(got = connection->readLine(line)) && window.elapsed() < kMissWindowMs) {
             if (linkGone() || streamMustEnd())
-                return;
-            // A long move is where an override matters most.
+                return false;
+            // A long move is where an override and a hold matter most.
+            followHold(c);
             writeRealtimeQueue();
             QThread::msleep(1);
         }
@@ -709,17 +760,20 @@ void Protocol_GCode_Thread::waitForLineReply(int lineNumber)
         const QByteArray t = trimmedEnd(line);
         if (t.isEmpty()) {
             if (errorSeen)
-                return;
+                return false;
             continue;
         }
         classifyReply(t, false, true);
         if (t.startsWith("ok"))
-            return;
-        if (t.startsWith("error") || t.startsWith("ALARM:"))
+            return true;
+        if (t.startsWith("error") || t.startsWith("ALARM:")) {
             errorSeen = true;
+            if (haltReply.isEmpty())
+                haltReply = t;
+        }
         if (errorSeen) {
             post(QString::asprintf(qPrintable(threadText("On or near line %d:")), lineNumber), 1);
-            return;
+            return false;
         }
     }
 }
@@ -812,6 +866,11 @@ QString Protocol_GCode_Thread::switchOffAfterHalt(const StreamCounters &c, QList
     QByteArray line;
     while (answers.size() < lines.size() && !linkGone() && !quitRequested && !abortRequested &&
            quiet.elapsed() < switchOffQuietMs) {
+        // Held by the user, GRBL answers nothing until the Resume: not the
+        // silence of a controller that stands.
+        followHold(c);
+        if (pauseApplied)
+            quiet.restart();
         while (written < lines.size()) {
             const QByteArray out = lines[written] + '\n';
             const int n = int(out.size());
@@ -830,13 +889,8 @@ QString Protocol_GCode_Thread::switchOffAfterHalt(const StreamCounters &c, QList
             writeAll("?", 1);
             status.restart();
         }
-        writeRealtimeQueue();
-        if (!connection->readLine(line)) {
-            QThread::msleep(1);
-            continue;
-        }
-        const QByteArray t = trimmedEnd(line);
-        if (t.isEmpty())
+        QByteArray t;
+        if (!nextReplyLine(line, t))
             continue;
         const QByteArray bare = bareReply(t);
         const bool refusal = isRefusal(bare);
@@ -862,6 +916,13 @@ QString Protocol_GCode_Thread::switchOffAfterHalt(const StreamCounters &c, QList
         answers.append(bare);
     }
 
+    // A Stop's reset follows, which switches everything off: no word of a
+    // tool-off left unanswered.
+    if (abortRequested || quitRequested)
+        return {};
+    if (grbl && !linkGone())
+        takeReportNow(c);
+
     const auto refusalIn = [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < std::min(to, answers.size()); ++i)
             if (isRefusal(answers[i]))
@@ -880,4 +941,46 @@ QString Protocol_GCode_Thread::switchOffAfterHalt(const StreamCounters &c, QList
     if (grbl && refused == QLatin1String("error:9"))
         return reset();
     return switchOffText(SwitchOff::Refused, refused, airRefused);
+}
+
+bool Protocol_GCode_Thread::nextReplyLine(QByteArray &line, QByteArray &reply)
+{
+    writeRealtimeQueue();
+    if (!connection->readLine(line)) {
+        QThread::msleep(1);
+        return false;
+    }
+    reply = trimmedEnd(line);
+    return !reply.isEmpty();
+}
+
+void Protocol_GCode_Thread::takeReportNow(const StreamCounters &c)
+{
+    writeAll("?", 1);
+    QElapsedTimer wait;
+    wait.start();
+    QByteArray line;
+    while (wait.elapsed() < kReportWaitMs && !linkGone() && !quitRequested && !abortRequested) {
+        followHold(c);
+        QByteArray t;
+        if (!nextReplyLine(line, t))
+            continue;
+        const bool report = bareReply(t).startsWith('<');
+        classifyReply(t, false, !report);
+        if (report)
+            return;
+    }
+}
+
+bool Protocol_GCode_Thread::refusedWhileLocked(const StreamCounters &c) const
+{
+    // The first answer was the lock's refusal and no line was taken after
+    // it; a job is left to its own end (its tool-off, the reset).
+    return haltedByController() && !owner->jobActive && owner->isGrblController() && !alarmSeen &&
+           haltReply == "error:9" && c.okCount == 0 && c.pending.isEmpty() && !replyLost;
+}
+
+QString Protocol_GCode_Thread::refusedWhileLockedText(const QString &reply)
+{
+    return threadText("Refused by the controller, which is locked in its alarm (%1): none of it ran.").arg(reply);
 }

@@ -172,9 +172,9 @@ void Protocol_GCode_Thread::noteAnswer(bool taken)
         QMutexLocker lock(&replyLock);
         firmwareSettings.insert(write.number, write.value);
     }
-    settingsOfThisLink = true;
     if (write.number != 22)
         return;
+    noteHoming(write.value != 0.0f);
     // Homing switched on: "$H" is worth asking again; switched off: a lock
     // kept for it has no Home to wait for.
     if (write.value != 0.0f)
@@ -320,26 +320,57 @@ void Protocol_GCode_Thread::runStream()
     resetSent = false;
     replyLost = false;
     haltTold = false;
+    haltReply.clear();
     refusedAfterHalt = 0;
+    // A stream starts unpaused: a Pause is taken only while one runs, and
+    // one given while a command waited ended with it.
+    pauseRequested = false;
+    pauseApplied = false;
     streamJob();
-    if (abortRequested) {
-        abortRequested = false;
-        owner->sendIsStream = false;
-        owner->sendRequested = false;
-        owner->connectedReady = false;
-        if (debugLogFlag)
-            qDebug() << "User abort";
-        pause(200);
-        owner->setPendingCommand(owner->abortCommand());
-        sendCommandBuffer();
-        pause(200);
-        owner->setPendingCommand(owner->toolCommand(false, false));
-        sendCommandBuffer();
-        state = Ready;
+    if (abortRequested)
+        stopNow();
+}
+
+void Protocol_GCode_Thread::stopNow()
+{
+    abortRequested = false;
+    owner->sendIsStream = false;
+    owner->sendRequested = false;
+    owner->connectedReady = false;
+    {
+        QMutexLocker lock(&owner->jobLock);
+        owner->jobSegments.clear();
     }
+    // The command that waited is not answered now: its answer cannot come,
+    // and the answer to what follows is not its.
+    homingAtConnect = false;
+    homeRequested = false;
+    if (debugLogFlag)
+        qDebug() << "User abort";
+    pause(200);
+    owner->setPendingCommand(owner->abortCommand());
+    sendCommandBuffer();
+    pause(200);
+    owner->setPendingCommand(owner->toolCommand(false, false));
+    sendCommandBuffer();
+    state = Ready;
     // Busy again until the tool-off is answered: whoever waits for the stop
     // sees no gap between the two.
     stopping = false;
+}
+
+void Protocol_GCode_Thread::followHold(const QByteArray &pauseCommand, const QByteArray &resumeCommand,
+                                       bool pauseLines)
+{
+    const bool wanted = pauseRequested.load();
+    if (wanted == pauseApplied.load() || pauseLines || pauseCommand.isEmpty())
+        return;
+    const QByteArray &bytes = wanted ? pauseCommand : resumeCommand;
+    if (!bytes.isEmpty()) {
+        writeAll(bytes.constData(), int(bytes.size()));
+        echo(bytes);
+    }
+    pauseApplied = wanted;
 }
 
 void Protocol_GCode_Thread::openRealtimeQueue(bool fresh)
@@ -425,8 +456,7 @@ void Protocol_GCode_Thread::dropConnection()
     homingAtConnect = false;
     homingUnavailable = false;
     homeRequested = false;
-    homingWorked = false;
-    settingsOfThisLink = false;
+    homingSaid = -1;
     clearLockCauses();
     lockPending = false;
     lockKeptForHome = false;
@@ -517,6 +547,13 @@ void Protocol_GCode_Thread::run()
             pause(200);
             break;
         case Ready:
+            // A Stop that came as the stream ended, or while a command was
+            // answered, is not lost; a job handed over meanwhile ends in its
+            // own stream at once.
+            if (abortRequested && !(owner->sendRequested && owner->sendIsStream)) {
+                stopNow();
+                break;
+            }
             if (!busy && settingsDue.exchange(false)) {
                 owner->fetchMachineSettings();
                 break;
@@ -553,6 +590,13 @@ void Protocol_GCode_Thread::run()
             }
             break;
         case AwaitingReply:
+            // A home or a command the controller takes its time over is
+            // stopped at once. No hold: GRBL takes none in a homing cycle,
+            // and a single move is answered as soon as it is planned.
+            if (abortRequested) {
+                stopNow();
+                break;
+            }
             handleGreeting();
             break;
         case Streaming:
@@ -601,15 +645,16 @@ QString Protocol_GCode_Thread::noHomingUnlockText()
 
 std::optional<bool> Protocol_GCode_Thread::homingKnown() const
 {
-    if (homingUnavailable)
-        return false;
-    if (homingWorked)
-        return true;
-    if (const std::optional<float> homing = settingsOfThisLink ? firmwareSetting(22) : std::nullopt)
-        return *homing != 0.0f;
+    if (const int said = homingSaid.load(); said >= 0)
+        return said != 0;
     if (owner->homeOnConnect)
         return true;
     return std::nullopt;
+}
+
+void Protocol_GCode_Thread::noteHoming(bool homes)
+{
+    homingSaid = homes ? 1 : 0;
 }
 
 uint32_t Protocol_GCode_Thread::stateCode(const char *name)

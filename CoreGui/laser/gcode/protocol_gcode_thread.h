@@ -52,7 +52,11 @@ struct StreamCounters
     bool powerWords = false;
     QByteArray pauseCommand, resumeCommand, toolOffCommand, toolOnCommand;
     QByteArray toolOff, toolOn; // the tool commands as a line holds them
-    QByteArray airOn, airOff;   // air lines carry no tool power
+    // Air lines carry no tool power: the flavour's air commands as a line
+    // holds them, and their M codes ("M7", "M8"...), however a file spells
+    // them ("M08", "m8 (air)").
+    QByteArray airOn, airOff;
+    QList<double> airOnCodes, airOffCodes;
     // The last air line sent switched the air on.
     bool airSwitchedOn = false;
 };
@@ -130,8 +134,31 @@ public:
     // The segment's closing message: its time when it ran to its end, else
     // what ended it.
     void postStreamEnd(bool allSent, bool lineByLine, int jobLines, const QByteArray &segment);
-    // Reads replies until the line just sent is answered.
-    void waitForLineReply(int lineNumber);
+    // Reads replies until the line just sent is answered; true for an "ok".
+    bool waitForLineReply(int lineNumber, const StreamCounters &c);
+    // A Pause or a Resume given while the stream waits: where the pause is
+    // a real-time byte (GRBL's feed hold) it goes out at once, whatever the
+    // wait. The flavours whose pause is a line pause between lines only.
+    void followHold(const QByteArray &pauseCommand, const QByteArray &resumeCommand, bool pauseLines);
+    void followHold(const StreamCounters &c) { followHold(c.pauseCommand, c.resumeCommand, c.pauseLines); }
+    // The Stop of a stream, or of a command that waits for its answer: the
+    // abort command (GRBL's reset) and the tool-off.
+    void stopNow();
+    // After a halt GRBL is asked for one report, so that what the window
+    // shows is what it says once the tool-off has run. It answers "?" at
+    // once; this bound only ends a hang.
+    static constexpr int kReportWaitMs = 3000;
+    void takeReportNow(const StreamCounters &c);
+    // One reply line of a wait, without its line end, once the real-time
+    // bytes queued meanwhile went out; false (after a millisecond's sleep
+    // when none came) for no line or an empty one.
+    bool nextReplyLine(QByteArray &line, QByteArray &reply);
+    // The halt of a command block (not a job) that a GRBL locked in its
+    // alarm refused from its first line: nothing of it ran.
+    bool refusedWhileLocked(const StreamCounters &c) const;
+    static QString refusedWhileLockedText(const QString &reply);
+    // Which of the air words, if any, the line holds: 1 on, 0 off, -1 none.
+    static int airWordIn(const QByteArray &line, const StreamCounters &c);
     // What became of the tool-off after a stream the controller halted.
     enum class SwitchOff { Off, Reset, Refused, NoAnswer, NoCommand };
     // The status line's word for it; reply is the refusal, airRefused the
@@ -152,8 +179,9 @@ public:
     // More than this many 50 ms windows without a reply halt a line-by-line stream.
     static constexpr int kLineReplyMisses = 1000;
     // After a halting reply, this long without an answer ends the wait for
-    // the answers still owed.
+    // the answers still owed (a held machine's silence does not count).
     static constexpr int kHaltDrainQuietMs = 1000;
+    static inline int haltDrainQuietMs = kHaltDrainQuietMs; // tests shorten it
     // "Stream completed in" with the segment's minutes and seconds (and hours,
     // buffered), as each mode reports it.
     static QString streamCompletedText(float seconds, bool lineByLine);
@@ -213,6 +241,7 @@ public:
     // The halting reply of this stream has been told; the refusals that
     // follow it are counted into one line at the end instead.
     bool haltTold = false;
+    QByteArray haltReply; // that reply
     int refusedAfterHalt = 0;
     // Set around classifying a counted refusal: it posts nothing.
     bool quietRefusal = false;
@@ -278,15 +307,14 @@ public:
     std::atomic<bool> settingsDue{false};
     // The alarm was left standing for the user's Home.
     std::atomic<bool> lockKeptForHome{false};
-    // GRBL answered a home command with "ok": this machine homes.
-    std::atomic<bool> homingWorked{false};
-    // The controller on this link reported or took a setting: what
-    // "$22" says is this machine's, not the one before a reconnect.
-    std::atomic<bool> settingsOfThisLink{false};
-    // Whether the machine homes, as far as the controller on this link told:
-    // a refused or answered home, "$22", or a device that homes at every
-    // connect.
-    // Unknown while none of these is there.
+    // What the controller on this link said last about homing: a home it
+    // answered (1) or refused for homing off (0), "$22" reported or written
+    // and taken (its value); -1 while it said nothing. Forgotten when the
+    // link drops: the controller that comes back may be another.
+    std::atomic<int> homingSaid{-1};
+    void noteHoming(bool homes);
+    // Whether the machine homes: what this link said last, else a device
+    // that homes at every connect. Unknown while neither is there.
     std::optional<bool> homingKnown() const;
     // Unknown counts as homing: unlocking a machine that homes frees a head
     // whose position is lost.

@@ -393,3 +393,25 @@ TEST_F(Macros, ADollarMacroReachesGrblAsACommandSequenceAndADspControllerGetsNot
         appState().protocol = nullptr;
     }
 }
+
+// A "$" macro the G-code machine does not take, because it still owes the
+// answer to its last command, is said in a box with why, as a plain
+// macro's refusal is, and nothing reaches the machine.
+TEST_F(Macros, ADollarMacroTheMachineDoesNotTakeIsSaid)
+{
+    gcodetest::ControllerRig<JobNotingGrbl> rig;
+    ASSERT_TRUE(rig.start());
+    appState().protocol = rig.protocol.get();
+    device.macros = {macro("Unlock", "$X\n")};
+    dock.refresh();
+    AlertRecorder boxes;
+    const UserAnswerWait userWait; // the user's bound, about a second
+    // The answer to the line before has not come.
+    rig.protocol->connectedReady = false;
+    click(panel().buttons()[0]);
+    rig.protocol->connectedReady = true;
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains("not answering")) << boxes.texts[0].toStdString();
+    EXPECT_FALSE(rig.controller.lines().contains("$X"));
+    appState().protocol = nullptr;
+}

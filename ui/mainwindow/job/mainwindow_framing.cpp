@@ -86,6 +86,9 @@ void MainWindow::frameJob(QList<Point2> outline, const JobOptions &options, floa
     // The dialogs' frames ask what the window's Frame asks.
     if (!protocol || machineRefusesStart(false, true))
         return;
+    // The head must not be sent past the bed: a frame asks what Start asks.
+    if (!frameInBounds(outline, options))
+        return;
     std::reverse(outline.begin(), outline.end());
 
     float speed = state.toolModel.settings().effectiveJogSpeed();

@@ -386,39 +386,52 @@ bool MainWindow::startingZ(int mode, int startFrom, float &zStart)
     return true;
 }
 
+bool MainWindow::placementShift(int startFrom, const Point2 &anchor, Point2 &shift)
+{
+    shift = Point2(0.0f, 0.0f);
+    if (startFrom == kAbsoluteCoords)
+        return true;
+    Protocol *protocol = appState().protocol;
+    Point2 origin(0.0f, 0.0f);
+    if (startFrom == kUserOrigin) {
+        // The origin a G-code job is written from is the one the program
+        // holds; a protocol that holds none answers false.
+        if (!protocol->userOrigin(origin))
+            return false;
+    } else if (startFrom == kCurrentPosition) {
+        float x = 0.0f, y = 0.0f;
+        if (!protocol->positionXY(x, y))
+            return false;
+        origin = Point2(x, y);
+    }
+    shift = origin - anchor;
+    return true;
+}
+
+bool MainWindow::goOnUnchecked()
+{
+    // A placement that cannot be learned is not a placement that fits.
+    return showAlertWarning(tr("Bounds not checked"),
+                            tr("The job's position on the machine could not be read, so its bounds could not be "
+                               "checked.\nContinue anyway?"),
+                            true, false, this);
+}
+
 bool MainWindow::builtJobInBounds(CutPlan &plan, const Point2 &anchor, int startFrom)
 {
     Protocol *protocol = appState().protocol;
-    Point2 origin(0.0f, 0.0f);
-    bool known = true;
-    if (startFrom == kUserOrigin) {
-        known = protocol->supportsUserOriginQuery() && protocol->userOrigin(origin);
-    } else if (startFrom == kCurrentPosition) {
-        float x = 0.0f, y = 0.0f;
-        known = protocol->positionXY(x, y);
-        origin = Point2(x, y);
-    }
-    // A placement that cannot be learned is not a placement that fits.
-    if (!known
-        && !showAlertWarning(tr("Bounds not checked"),
-                             tr("The job's position on the machine could not be read, so its bounds could not be "
-                                "checked.\nContinue anyway?"),
-                             true, false, this))
-        return false;
-    if (!known)
-        return true;
     const AppPrefs *prefs = appState().prefs;
     const bool discard = startFrom == kAbsoluteCoords && prefs && prefs->discardOutOfBoundsShapes;
     Rect2 a;
     bool outOfArea = false;
     checkOutputBounds(a, false, discard, outOfArea);
     Rect2 b = plan.bounds();
-    if (startFrom != kAbsoluteCoords) {
-        const Point2 shift = origin - jobAnchorPoint(*appState().prefs, a);
-        a.x += shift.x;
-        a.y += shift.y;
-        b.x += shift.x;
-        b.y += shift.y;
+    Point2 shift;
+    if (!placementShift(startFrom, jobAnchorPoint(*appState().prefs, a), shift))
+        return goOnUnchecked();
+    for (Rect2 *r : {&a, &b}) {
+        r->x += shift.x;
+        r->y += shift.y;
     }
     (void)anchor;
     // The process offset moves the whole job on the bed.
@@ -435,6 +448,28 @@ bool MainWindow::builtJobInBounds(CutPlan &plan, const Point2 &anchor, int start
     if (outsideArea(b, area))
         return showAlertWarning(tr("Cut out of bounds"),
                                 tr("Cut might be out of bounds due to overscan settings - Continue anyway?"), true,
+                                false, this);
+    return true;
+}
+
+bool MainWindow::frameInBounds(const QList<Point2> &outline, const JobOptions &options)
+{
+    Protocol *protocol = appState().protocol;
+    if (outline.isEmpty() || protocol->supportsBoundsCheck()
+        || !deviceBool(appState().device, "EnableBoundsCheck", true))
+        return true;
+    Point2 low = outline.first(), high = outline.first();
+    for (const Point2 &p : outline) {
+        low = Point2(std::min(low.x, p.x), std::min(low.y, p.y));
+        high = Point2(std::max(high.x, p.x), std::max(high.y, p.y));
+    }
+    // A frame is placed by the anchor its options carry, as its job is.
+    Point2 shift;
+    if (!placementShift(int(options.startFromMode), Point2(options.originX, options.originY), shift))
+        return goOnUnchecked();
+    const Rect2 traced(low.x + shift.x, low.y + shift.y, high.x - low.x, high.y - low.y);
+    if (outsideArea(traced, jobroad::workAreaFor(protocol)))
+        return showAlertWarning(tr("Cut out of bounds"), tr("Cut might be out of bounds - Continue anyway?"), true,
                                 false, this);
     return true;
 }

@@ -353,9 +353,10 @@ bool stopInMotion(Rig &rig)
     for (int i = 0; i < 200; ++i)
         job += "G1X" + QByteArray::number(i % 50) + "F600\n";
     const int sent = rig.fake->grbl.lineCount;
+    const int alarms = rig.messages.count(QStringLiteral("ALARM:3"));
     return rig.protocol.sendJobData(job, false, false) == 0 &&
            waitFor([&] { return rig.fake->grbl.lineCount >= sent + 20; }) && rig.protocol.stop() &&
-           waitFor([&] { return rig.messages.count(QStringLiteral("ALARM:3")) == 1; });
+           waitFor([&] { return rig.messages.count(QStringLiteral("ALARM:3")) > alarms; });
 }
 
 const QString kSetOriginAgain = QStringLiteral("The machine cannot home, so it is unlocked, but its position may "
@@ -526,6 +527,87 @@ TEST(GCodeMachine, ALockKeptForAHomeThatCannotComeIsLifted)
         EXPECT_TRUE(waitFor(unlocked));
         EXPECT_TRUE(waitFor([&] { return rig.messages.count(kSetOriginAgain) == 1; }));
         EXPECT_TRUE(waitFor([&] { return !rig.protocol.isInAlarm(); }));
+    }
+}
+
+// What decides a lock is what the controller on this link said last about
+// homing. A "$22=0" read on an earlier link is not this machine's: a
+// setting written on the new link leaves "$22" to be read before the lock
+// is decided. "$22=0" written after a Home decides over the Home. The
+// user's "$$" or "$22=1" while a lock is kept for Home never unlocks.
+TEST(GCodeMachine, TheLockDecidesOnWhatThisLinkSaidLast)
+{
+    enum Road { NewLink, HomingOffAfterHome, SettingsReadWhileKept, HomingOnWrittenWhileKept };
+    const struct
+    {
+        const char *what;
+        Road road;
+        bool unlocked;
+    } cases[] = {
+        {"a setting written on a new link after a $22=0 link", NewLink, false},
+        {"$22=0 written after a Home", HomingOffAfterHome, true},
+        {"$$ while a lock is kept for Home", SettingsReadWhileKept, false},
+        {"$22=1 written while a lock is kept for Home", HomingOnWrittenWhileKept, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MachineRig<> rig;
+        const bool fetch = c.road == SettingsReadWhileKept || c.road == HomingOnWrittenWhileKept;
+        rig.device.setSettingBool("AllowSettingsFetch", fetch);
+        rig.protocol.setDevice(&rig.device);
+        rig.fake->grbl.settings[22] = c.road == NewLink ? "0" : "1";
+        ASSERT_TRUE(rig.start(fetch));
+        std::unique_ptr<FakeGrblPty> first;
+        switch (c.road) {
+        case NewLink: {
+            // Link 1 reads "$22=0" for its lock and unlocks.
+            const int from = int(rig.fake->grbl.lines().size());
+            ASSERT_TRUE(stopInMotion(rig));
+            ASSERT_TRUE(waitFor([&] { return rig.fake->grbl.lines().mid(from).contains("$X"); }));
+            ASSERT_TRUE(rig.idle());
+            // The link drops and comes back to a controller that homes.
+            auto fresh = std::make_unique<FakeGrblPty>();
+            fresh->grbl.settings[22] = "1";
+            fresh->injectAsOnlyPort();
+            rig.fake->closeTerminal();
+            ASSERT_TRUE(waitFor(
+                [&] { return fresh->grbl.lines().contains("$#") && gcodetest::streamIdle(rig.protocol); }));
+            first = std::move(rig.fake);
+            rig.fake = std::move(fresh);
+            EXPECT_TRUE(rig.protocol.sendCommand("$32=1\n", true)); // as the Console writes it
+            break;
+        }
+        case HomingOffAfterHome:
+            ASSERT_TRUE(rig.protocol.home(0));
+            ASSERT_TRUE(rig.received("$H"));
+            ASSERT_TRUE(rig.idle());
+            EXPECT_TRUE(rig.protocol.sendCommand("$22=0\n", true));
+            break;
+        default:
+            break;
+        }
+        const int before = int(rig.fake->grbl.lines().size());
+        const auto after = [&] { return rig.fake->grbl.lines().mid(before); };
+        ASSERT_TRUE(stopInMotion(rig));
+        ASSERT_TRUE(rig.idle());
+        if (c.road == NewLink) {
+            EXPECT_TRUE(waitFor([&] { return after().contains("$$"); })) << "the lock read the earlier link's $22";
+        }
+        if (c.road == SettingsReadWhileKept || c.road == HomingOnWrittenWhileKept) {
+            QThread::msleep(300);
+            ASSERT_FALSE(after().contains("$X"));
+            EXPECT_TRUE(rig.protocol.sendCommand(c.road == SettingsReadWhileKept ? "$$\n" : "$22=1\n", true));
+            ASSERT_TRUE(rig.idle());
+        }
+        if (c.unlocked) {
+            EXPECT_TRUE(waitFor([&] { return after().contains("$X"); }));
+            EXPECT_TRUE(waitFor([&] { return rig.messages.count(kSetOriginAgain) == 1; }));
+            EXPECT_TRUE(waitFor([&] { return !rig.protocol.isInAlarm(); }));
+        } else {
+            QThread::msleep(300); // room for an unlock, which must not come
+            EXPECT_FALSE(after().contains("$X")) << after().join(" | ").toStdString();
+            EXPECT_TRUE(rig.protocol.isInAlarm());
+        }
     }
 }
 

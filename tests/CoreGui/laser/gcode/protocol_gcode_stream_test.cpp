@@ -12,6 +12,7 @@
 #include "job/plan/cutplan.h"
 #include "model/document/laserdevice.h"
 #include "support/gcodejobplan.h"
+#include "support/gcodeptyrig.h"
 #include "support/gcodestreamready.h"
 #include "support/protocolmessages.h"
 #include "support/waitfor.h"
@@ -64,57 +65,7 @@ QList<QByteArray> jobLines(const QByteArray &job)
     return out;
 }
 
-// The GRBL protocol on a threaded serial connection to the fake.
-template <typename P = Protocol_GRBL>
-struct PtyRig
-{
-    explicit PtyRig(int bytesPerSecond = 0)
-        : fake(std::make_unique<FakeGrblPty>(bytesPerSecond))
-    {
-        fake->injectAsOnlyPort();
-        device.homeOnStartup = false;
-        connection.enableDtr = true; // no settle wait on open
-        protocol.msgCallback = &messages;
-        protocol.setDevice(&device);
-    }
-    ~PtyRig()
-    {
-        protocol.stopThread();
-        connection.close();
-        setSerialPortLister({});
-    }
-    bool start()
-    {
-        protocol.setConnection(&connection);
-        connection.enableDtr = true;
-        return protocol.init() && waitFor([this] { return settled(); });
-    }
-    bool settled()
-    {
-        Protocol_GCode_Thread *t = protocol.streamThread;
-        return t && t->state == Protocol_GCode_Thread::Ready && t->initStep >= 4 && !t->busy;
-    }
-    void stream(const QByteArray &job)
-    {
-        {
-            QMutexLocker lock(&protocol.jobLock);
-            protocol.jobSegments = {job};
-        }
-        protocol.handOverCommand({}, true);
-    }
-    // The lines the fake parsed after the connect steps.
-    QList<QByteArray> streamedLines(int skip) const { return fake->grbl.lines().mid(skip); }
-
-    struct Owner : P
-    {
-        void stopThread() { this->stopStreamThread(); }
-    };
-    std::unique_ptr<FakeGrblPty> fake;
-    LaserDevice device;
-    Connection_Serial_Async connection;
-    Messages messages;
-    Owner protocol;
-};
+using gcodetest::PtyRig;
 
 } // namespace
 
@@ -401,7 +352,8 @@ TEST(GCodeStream, ARefusedJobIsToldOnce)
     QByteArray job;
     for (int i = 0; i < 42; ++i)
         job += "G1X" + QByteArray::number(i) + "F600\n";
-    rig.stream(job);
+    // Handed over as the job road hands over a job.
+    ASSERT_EQ(rig.protocol.sendJobData(job, false, false), 0);
     ASSERT_TRUE(waitFor([&] { return rig.messages.completed(); }));
     // The job's lines; the tool-off after the halt is refused as well.
     int refused = 0;

@@ -153,14 +153,15 @@ TEST_F(FramingTest, RefireWaitsForTheFrameThenFiresRaw)
     window().frameRectangle(Rect2(0, 0, 50, 50), Rect2(0, 0, 50, 50), 0.0f, true);
     ASSERT_EQ(protocol.frames.size(), 1);
     EXPECT_TRUE(protocol.frames[0].wait);
-    EXPECT_TRUE(protocol.take().isEmpty());
+    // The frame's bounds check reads the rotary state; nothing is sent.
+    EXPECT_TRUE(protocol.take().filter(QStringLiteral("send")).isEmpty());
 
     appState().toolModel.state().setLaserOn(true, nullptr);
     appState().toolModel.state().setLaserPower(80.0f, nullptr);
     window().frameRectangle(Rect2(0, 0, 50, 50), Rect2(0, 0, 50, 50), 0.0f, true);
     ASSERT_EQ(protocol.frames.size(), 2);
     EXPECT_TRUE(protocol.frames[1].laserOn);
-    EXPECT_EQ(protocol.take(), QStringList{"sendCommand(FIRE ON 12, no wait)"});
+    EXPECT_EQ(protocol.take().filter(QStringLiteral("send")), QStringList{"sendCommand(FIRE ON 12, no wait)"});
     EXPECT_TRUE(appState().toolModel.state().isLaserOn());
     EXPECT_EQ(appState().toolModel.state().laserPower(), 12.0f);
 }

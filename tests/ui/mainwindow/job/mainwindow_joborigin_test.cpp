@@ -278,7 +278,6 @@ protected:
             expectRuidaAgrees(c, mode);
         else
             expectGrblAgrees(c, mode);
-        titles.removeAll(QStringLiteral("Bounds not checked")); // a GRBL knows no user origin to check with
         EXPECT_TRUE(titles.isEmpty()) << titles.join(", ").toStdString();
         titles.clear();
     }
@@ -412,5 +411,82 @@ TEST_F(JobOriginWindow, ANewProjectStartsFromTheModeChosenLast)
         titles.clear();
         EXPECT_EQ(appState().document->optimizeSettings.cutOrigin, mode);
         EXPECT_EQ(window().startFromMode(), mode);
+    }
+}
+
+// Frame (the rectangle and the rubber band) and Start on the GRBL, each
+// Start-from mode, where the placement takes the design off the 400 x 300
+// bed and where it fits. Top-left anchor (100, 100): with the head at
+// 350, 100 (Current Position) the design reaches x 430, with the user
+// origin at 360, 90 (User Origin) x 440; in Absolute Coords a second
+// rectangle drawn at x 400 .. 480 leaves the bed as drawn. Off the bed each
+// asks "Cut out of bounds" before the head moves, and No sends nothing;
+// where the design fits each runs unasked.
+TEST_F(JobOriginWindow, FrameAndStartAskBeforeTheHeadLeavesTheBed)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnTheGrbl());
+    setAlertHandler([this](const AlertBoxRequest &box) {
+        titles << box.title;
+        return box.title == QLatin1String("Cut out of bounds") ? 1 : 0; // No
+    });
+    // Shapes are not dropped at the bed's edge: the question is about the
+    // placement.
+    appState().prefs->discardOutOfBoundsShapes = false;
+    const struct
+    {
+        const char *what;
+        int mode;
+        bool off;
+    } rows[] = {
+        {"current position, fits", 0, false}, {"current position, off the bed", 0, true},
+        {"user origin, fits", 1, false},       {"user origin, off the bed", 1, true},
+        {"absolute, fits", 2, false},          {"absolute, off the bed", 2, true},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        const Point head = r.mode == 0 && r.off ? Point{350, 100} : r.mode == 1 ? Point{r.off ? 360.0 : 120.0, 90}
+                                                                                 : Point{100, 100};
+        machine.grbl.setStatusFields(
+            QStringLiteral("MPos:%1,%2,0.000|FS:0,0").arg(head.x, 0, 'f', 3).arg(head.y, 0, 'f', 3).toLatin1());
+        if (r.mode == 1) {
+            ASSERT_TRUE(idle());
+            ASSERT_TRUE(grbl()->setUserOriginHere(1)); // the origin set where the head stands
+        }
+        if (r.mode == 2 && r.off) {
+            const QString path = files.filePath(QStringLiteral("beyond.svg"));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"500mm\" height=\"300mm\" "
+                       "viewBox=\"0 0 500 300\"><rect x=\"400\" y=\"200\" width=\"80\" height=\"40\" "
+                       "fill=\"none\" stroke=\"#000000\"/></svg>");
+            file.close();
+            ASSERT_TRUE(window().importFile(path, Point2(250.0f, 150.0f), true, true));
+            ASSERT_NEAR(appState().document->lastShape()->bounds().x, 400.0f, 1e-3f);
+        }
+        chooseMode(r.mode);
+        if (r.mode != 2)
+            choose(kCorners[0]);
+        for (QPushButton *button : {form().pbFrame, form().pbOFrame, form().pbStart}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            ASSERT_TRUE(idle());
+            titles.clear();
+            const qsizetype before = machine.grbl.lines().size();
+            const auto moves = [&] {
+                QList<QByteArray> out;
+                for (const QByteArray &line : machine.grbl.lines().mid(before))
+                    if (line.startsWith("G0") || line.startsWith("G1"))
+                        out << line;
+                return out;
+            };
+            QTest::mouseClick(button, Qt::LeftButton);
+            if (r.off) {
+                EXPECT_EQ(titles, QStringList{"Cut out of bounds"});
+                processFor(300); // room for a move, which must not come
+                EXPECT_TRUE(moves().isEmpty()) << moves().join(" | ").toStdString();
+            } else {
+                EXPECT_TRUE(processUntil([&] { return !moves().isEmpty(); }, kHangMs));
+                EXPECT_TRUE(titles.isEmpty()) << titles.join(", ").toStdString();
+            }
+        }
     }
 }

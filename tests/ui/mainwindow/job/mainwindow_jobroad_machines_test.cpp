@@ -18,10 +18,14 @@
 #include "model/document/appprefs.h"
 #include "model/document/laserdevice.h"
 #include "support/gcodestreamready.h"
+#include "support/radiomark.h"
 #include "support/waitfor.h"
+#include "tests/CoreGui/laser/dsp/dspcontrolrig.h"
 #include "tests/ui/mainwindow/actionskit.h"
 #include "ui/machine/keyboardmodifiers.h"
+#include "ui/widgets/originwidget.h"
 
+#include <QComboBox>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTest>
@@ -330,6 +334,70 @@ TEST(JobRoadMachines, PauseOnAToggleControllerShowsResumeAndTheNextPressResumes)
         protocol.ackWaitMs = 30;
         protocol.controllerFound = true;
         run(DspFamily::Trocen, protocol, core, QByteArray("\xD8\x44", 2));
+    }
+}
+
+// Start on a TopWisdom and on a Trocen with the job's top-right point chosen
+// in the Laser dock's origin chooser (horizontal index 2, vertical 0): the
+// job the controller gets is placed by that point. By hand: TopWisdom's
+// E0 0B byte is 3 x 0 + 2 = 2 (the fresh record's bottom left would give
+// 3 x 2 + 0 = 6); Trocen's E8 17 flag without mirroring is 9 + 2 + 8 x 2 = 27
+// (bottom left: 9 + 2 + 8 x 6 = 59).
+TEST(JobRoadMachines, StartOnTopwisdomAndTrocenPlacesTheJobByTheChosenPoint)
+{
+    const auto run = [](DspFamily family, Protocol &protocol, FakeDspCore &core, const QByteArray &chosen,
+                        const QByteArray &fresh) {
+        ActionsFixture fixture;
+        MainWindow &window = fixture.window;
+        RoadAlerts alerts;
+        LaserDevice device;
+        device.width = 100.0f;
+        device.height = 100.0f;
+        protocol.setDevice(&device);
+        appState().protocol = &protocol;
+        appState().device = &device;
+        appState().workspace.setBedSize(Point2(100.0f, 100.0f));
+        CutSetting layer;
+        addToDocument({squareAt(10, 10, 20, &layer)});
+        window.updateOutputButtons();
+        // The chooser is open in the modes that place a job by its point.
+        QComboBox *modes = window.ui->cbCutOrigin;
+        ASSERT_GE(modes->findData(0), 0);
+        modes->setCurrentIndex(modes->findData(0)); // Current Position
+        clickRadioMark(window.ui->owJobOrigin->rb_UR);
+        ASSERT_TRUE(window.ui->owJobOrigin->rb_UR->isChecked());
+        core.packets.clear();
+        setTargetFilenameHook([](TargetFilenameRequest &) { return true; }); // the offered name
+        QTest::mouseClick(window.ui->pbStart, Qt::LeftButton);
+        setTargetFilenameHook({});
+        // The job goes out on the protocol's transfer, after the click.
+        QByteArray arrived;
+        EXPECT_TRUE(processUntil(
+            [&] {
+                arrived.clear();
+                for (const QByteArray &p : core.packets)
+                    arrived += p;
+                return arrived.contains(chosen.left(2));
+            },
+            kHangMs))
+            << int(family) << " " << alerts.titles.join(", ").toStdString();
+        EXPECT_TRUE(arrived.contains(chosen))
+            << int(family) << " " << arrived.mid(arrived.indexOf(chosen.left(2)), 3).toHex().constData();
+        EXPECT_FALSE(arrived.contains(fresh)) << int(family);
+        appState().protocol = nullptr;
+        appState().device = nullptr;
+    };
+    {
+        dsptest::XorRig<Protocol_Topwisdom> rig(DspFamily::Topwisdom, dsptest::kUdp);
+        rig.protocol.controllerFound = true;
+        run(DspFamily::Topwisdom, rig.protocol, rig.core, QByteArray("\xE0\x0B\x02", 3),
+            QByteArray("\xE0\x0B\x06", 3));
+    }
+    {
+        dsptest::XorRig<Protocol_Trocen> rig(DspFamily::Trocen, dsptest::kUdp);
+        rig.protocol.ackWaitMs = dsptest::kShortWaitMs;
+        rig.protocol.controllerFound = true;
+        run(DspFamily::Trocen, rig.protocol, rig.core, QByteArray("\xE8\x17\x1B", 3), QByteArray("\xE8\x17\x3B", 3));
     }
 }
 
