@@ -68,155 +68,174 @@ bool saysMayStillBeOn(gcodetest::Messages &messages)
 
 } // namespace
 
+namespace {
+
+enum class Wait { Drain, ToolOff, LineReply, Home };
+enum class Press { Stop, PauseStop, PauseResume };
+
+struct WaitCase
+{
+    const char *name;
+    Wait wait;
+    Press press;
+};
+
+const WaitCase kWaitCases[] = {
+    {"DrainStop", Wait::Drain, Press::Stop},
+    {"DrainPauseStop", Wait::Drain, Press::PauseStop},
+    {"DrainPauseResume", Wait::Drain, Press::PauseResume},
+    {"ToolOffStop", Wait::ToolOff, Press::Stop},
+    {"ToolOffPauseResume", Wait::ToolOff, Press::PauseResume},
+    {"LineByLinePauseStop", Wait::LineReply, Press::PauseStop},
+    {"HomeStop", Wait::Home, Press::Stop},
+};
+
+// Puts the tool-off's quiet bound back however the case ends.
+struct QuietBoundScope
+{
+    explicit QuietBoundScope(int ms) { Protocol_GCode_Thread::switchOffQuietMs = ms; }
+    ~QuietBoundScope() { Protocol_GCode_Thread::switchOffQuietMs = saved; }
+    const int saved = Protocol_GCode_Thread::switchOffQuietMs;
+};
+
+class GCodeHaltWait : public ::testing::TestWithParam<WaitCase>
+{};
+
+} // namespace
+
 // Where the stream waits, and what the user presses there: a Stop resets
 // GRBL at once (the laser and the air go off with it) while the lines the
 // halt left still wait in its buffer, and no job line runs after it; a
 // Pause holds at once (GRBL's feed hold), the wait stands still while held,
-// and a Resume lets the halt end with its tool-off.
-TEST(GCodeHalt, StopAndPauseActAtOnceInEveryWaitOfAStream)
+// and a Resume lets the halt end with its tool-off. Each case is a test of
+// its own: several hold the machine for longer than the tool-off's bound.
+TEST_P(GCodeHaltWait, StopAndPauseActAtOnce)
 {
-    enum class Wait { Drain, ToolOff, LineReply, Home };
-    enum class Press { Stop, PauseStop, PauseResume };
-    const struct
-    {
-        const char *what;
-        Wait wait;
-        Press press;
-    } cases[] = {
-        {"the drain after a halt, Stop", Wait::Drain, Press::Stop},
-        {"the drain after a halt, Pause then Stop", Wait::Drain, Press::PauseStop},
-        {"the drain after a halt, Pause then Resume", Wait::Drain, Press::PauseResume},
-        {"the tool-off's answer, Stop", Wait::ToolOff, Press::Stop},
-        {"the tool-off's answer, Pause then Resume", Wait::ToolOff, Press::PauseResume},
-        {"a line's answer, line by line, Pause then Stop", Wait::LineReply, Press::PauseStop},
-        {"a Home's answer, Stop", Wait::Home, Press::Stop},
-    };
-    const int savedQuiet = Protocol_GCode_Thread::switchOffQuietMs;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        // A tool-off that is never answered waits this long once nothing
-        // holds the machine.
-        Protocol_GCode_Thread::switchOffQuietMs = 2000;
-        PtyRig<> rig;
-        FakeGrbl &grbl = rig.fake->grbl;
-        // The poll off: the reports GRBL gives are those the program asks for.
-        rig.device.positionTimerEnable = false;
-        if (c.wait == Wait::LineReply)
-            rig.device.settings[QStringLiteral("TransferMode")] = 1;
-        rig.protocol.setDevice(&rig.device);
-        rig.protocol.loadDeviceSettings();
-        if (c.wait == Wait::ToolOff || c.wait == Wait::LineReply) {
-            // GRBL answers in order: the air-off after an unanswered
-            // tool-off is not answered either.
-            grbl.console = [](const QByteArray &line) -> std::optional<QByteArray> {
-                if (line == "M5" || line == "M9" || line == "G4P9")
-                    return QByteArray(); // no answer
-                return std::nullopt;
-            };
-        }
-        grbl.refuse("M117", 20);
-        ASSERT_TRUE(rig.start());
-        const int before = grbl.lineCount;
-        const auto sent = [&](const QByteArray &line) { return rig.streamedLines(before).contains(line); };
-        switch (c.wait) {
-        case Wait::Drain:
-            // Each owed answer comes within the drain's quiet bound: left to
-            // itself, the drain lasts as long as the owed lines run.
-            grbl.blockTimeMs = 500;
-            // Refused once the planner is full: every line after it that is
-            // already in the receive buffer is owed.
-            rig.stream(haltingJob("M8", 20));
-            ASSERT_TRUE(waitFor([&] { return halted(rig.messages); }));
-            break;
-        case Wait::ToolOff:
-            grbl.blockTimeMs = 5;
-            rig.stream(haltingJob());
-            ASSERT_TRUE(waitFor([&] { return sent("M5") && sent("M9"); }));
-            // Meanwhile GRBL reports the laser on, which it is.
-            ASSERT_TRUE(waitFor([&] { return rig.protocol.reportsToolOn(); }));
-            break;
-        case Wait::LineReply:
-            rig.stream("G90\nM3 S200\nG1X1F600\nG4P9\nG1X2F600\n");
-            ASSERT_TRUE(waitFor([&] { return sent("G4P9"); }));
-            break;
-        case Wait::Home:
-            grbl.holdHome = true;
-            ASSERT_TRUE(rig.protocol.home(0));
-            ASSERT_TRUE(waitFor([&] { return sent("$H"); }));
-            break;
-        }
-        ASSERT_TRUE(rig.protocol.isBusy());
+    const WaitCase &c = GetParam();
+    // A tool-off that is never answered waits this long once nothing
+    // holds the machine.
+    const QuietBoundScope quiet(2000);
+    PtyRig<> rig;
+    FakeGrbl &grbl = rig.fake->grbl;
+    // The poll off: the reports GRBL gives are those the program asks for.
+    rig.device.positionTimerEnable = false;
+    if (c.wait == Wait::LineReply)
+        rig.device.settings[QStringLiteral("TransferMode")] = 1;
+    rig.protocol.setDevice(&rig.device);
+    rig.protocol.loadDeviceSettings();
+    if (c.wait == Wait::ToolOff || c.wait == Wait::LineReply) {
+        // GRBL answers in order: the air-off after an unanswered
+        // tool-off is not answered either.
+        grbl.console = [](const QByteArray &line) -> std::optional<QByteArray> {
+            if (line == "M5" || line == "M9" || line == "G4P9")
+                return QByteArray(); // no answer
+            return std::nullopt;
+        };
+    }
+    grbl.refuse("M117", 20);
+    ASSERT_TRUE(rig.start());
+    const int before = grbl.lineCount;
+    const auto sent = [&](const QByteArray &line) { return rig.streamedLines(before).contains(line); };
+    switch (c.wait) {
+    case Wait::Drain:
+        // Each owed answer comes within the drain's quiet bound: left to
+        // itself, the drain lasts as long as the owed lines run.
+        grbl.blockTimeMs = 500;
+        // Refused once the planner is full: every line after it that is
+        // already in the receive buffer is owed.
+        rig.stream(haltingJob("M8", 20));
+        ASSERT_TRUE(waitFor([&] { return halted(rig.messages); }));
+        break;
+    case Wait::ToolOff:
+        grbl.blockTimeMs = 5;
+        rig.stream(haltingJob());
+        ASSERT_TRUE(waitFor([&] { return sent("M5") && sent("M9"); }));
+        // Meanwhile GRBL reports the laser on, which it is.
+        ASSERT_TRUE(waitFor([&] { return rig.protocol.reportsToolOn(); }));
+        break;
+    case Wait::LineReply:
+        rig.stream("G90\nM3 S200\nG1X1F600\nG4P9\nG1X2F600\n");
+        ASSERT_TRUE(waitFor([&] { return sent("G4P9"); }));
+        break;
+    case Wait::Home:
+        grbl.holdHome = true;
+        ASSERT_TRUE(rig.protocol.home(0));
+        ASSERT_TRUE(waitFor([&] { return sent("$H"); }));
+        break;
+    }
+    ASSERT_TRUE(rig.protocol.isBusy());
 
-        const int resets = grbl.resets;
-        const auto expectResetAtOnce = [&] {
-            ASSERT_TRUE(waitFor([&] { return grbl.resets > resets; }));
-            if (c.wait == Wait::Drain) {
-                EXPECT_GT(grbl.rxAtReset.load(), 0) << "the reset waited for the drain";
-            }
-            const QList<QByteArray> after = grbl.lines().mid(grbl.linesAtReset);
-            for (const QByteArray &line : after)
-                EXPECT_FALSE(line.startsWith("G1") || line.startsWith("G4")) << line.toStdString();
-            EXPECT_TRUE(waitFor([&] { return !rig.protocol.isBusy(); }));
+    const int resets = grbl.resets;
+    const auto expectResetAtOnce = [&] {
+        ASSERT_TRUE(waitFor([&] { return grbl.resets > resets; }));
+        if (c.wait == Wait::Drain) {
+            EXPECT_GT(grbl.rxAtReset.load(), 0) << "the reset waited for the drain";
+        }
+        const QList<QByteArray> after = grbl.lines().mid(grbl.linesAtReset);
+        for (const QByteArray &line : after)
+            EXPECT_FALSE(line.startsWith("G1") || line.startsWith("G4")) << line.toStdString();
+        EXPECT_TRUE(waitFor([&] { return !rig.protocol.isBusy(); }));
+        EXPECT_EQ(grbl.spindleMode(), 5);
+        EXPECT_FALSE(grbl.floodOn());
+        EXPECT_FALSE(saysMayStillBeOn(rig.messages)) << rig.messages.texts.join(" | ").toStdString();
+        // No report since the reset says the laser is on: GRBL's greeting
+        // after it is its word that everything is off.
+        EXPECT_TRUE(waitFor([&] { return !rig.protocol.reportsToolOn(); }));
+    };
+    const auto expectHeld = [&] {
+        ASSERT_TRUE(waitFor([&] { return grbl.feedHolds == 1; }));
+        if (c.wait == Wait::Drain) {
+            EXPECT_GT(grbl.rxAtFeedHold.load(), 0) << "the hold waited for the drain";
+        }
+        EXPECT_TRUE(waitFor([&] { return rig.protocol.isPaused(); }));
+        // Held: longer than the tool-off's bound, and nothing ends.
+        const int parsed = grbl.lineCount;
+        QThread::msleep(2500);
+        EXPECT_EQ(grbl.lineCount.load(), parsed);
+        EXPECT_TRUE(rig.protocol.isBusy());
+        EXPECT_EQ(grbl.resets.load(), resets);
+        EXPECT_FALSE(rig.messages.completed());
+    };
+    switch (c.press) {
+    case Press::Stop:
+        EXPECT_TRUE(rig.protocol.stop());
+        expectResetAtOnce();
+        break;
+    case Press::PauseStop:
+        EXPECT_TRUE(rig.protocol.pause());
+        expectHeld();
+        EXPECT_TRUE(rig.protocol.stop());
+        expectResetAtOnce();
+        break;
+    case Press::PauseResume:
+        EXPECT_TRUE(rig.protocol.pause());
+        expectHeld();
+        grbl.blockTimeMs = 0;
+        grbl.endPlannedBlocks();
+        EXPECT_TRUE(rig.protocol.resume());
+        EXPECT_TRUE(waitFor([&] { return grbl.cycleStarts == 1; }));
+        EXPECT_TRUE(waitFor([&] { return rig.messages.completed() && !rig.protocol.isBusy(); }));
+        EXPECT_FALSE(rig.protocol.isPaused());
+        EXPECT_EQ(grbl.resets.load(), resets);
+        if (c.wait == Wait::Drain) {
+            EXPECT_TRUE(rig.messages.has(kSwitchedOff)) << rig.messages.texts.join(" | ").toStdString();
             EXPECT_EQ(grbl.spindleMode(), 5);
             EXPECT_FALSE(grbl.floodOn());
-            EXPECT_FALSE(saysMayStillBeOn(rig.messages)) << rig.messages.texts.join(" | ").toStdString();
-            // No report since the reset says the laser is on: GRBL's greeting
-            // after it is its word that everything is off.
-            EXPECT_TRUE(waitFor([&] { return !rig.protocol.reportsToolOn(); }));
-        };
-        const auto expectHeld = [&] {
-            ASSERT_TRUE(waitFor([&] { return grbl.feedHolds == 1; }));
-            if (c.wait == Wait::Drain) {
-                EXPECT_GT(grbl.rxAtFeedHold.load(), 0) << "the hold waited for the drain";
-            }
-            EXPECT_TRUE(waitFor([&] { return rig.protocol.isPaused(); }));
-            // Held: longer than the tool-off's bound, and nothing ends.
-            const int parsed = grbl.lineCount;
-            QThread::msleep(2500);
-            EXPECT_EQ(grbl.lineCount.load(), parsed);
-            EXPECT_TRUE(rig.protocol.isBusy());
-            EXPECT_EQ(grbl.resets.load(), resets);
-            EXPECT_FALSE(rig.messages.completed());
-        };
-        switch (c.press) {
-        case Press::Stop:
-            EXPECT_TRUE(rig.protocol.stop());
-            expectResetAtOnce();
-            break;
-        case Press::PauseStop:
-            EXPECT_TRUE(rig.protocol.pause());
-            expectHeld();
-            EXPECT_TRUE(rig.protocol.stop());
-            expectResetAtOnce();
-            break;
-        case Press::PauseResume:
-            EXPECT_TRUE(rig.protocol.pause());
-            expectHeld();
-            grbl.blockTimeMs = 0;
-            grbl.endPlannedBlocks();
-            EXPECT_TRUE(rig.protocol.resume());
-            EXPECT_TRUE(waitFor([&] { return grbl.cycleStarts == 1; }));
-            EXPECT_TRUE(waitFor([&] { return rig.messages.completed() && !rig.protocol.isBusy(); }));
-            EXPECT_FALSE(rig.protocol.isPaused());
-            EXPECT_EQ(grbl.resets.load(), resets);
-            if (c.wait == Wait::Drain) {
-                EXPECT_TRUE(rig.messages.has(kSwitchedOff)) << rig.messages.texts.join(" | ").toStdString();
-                EXPECT_EQ(grbl.spindleMode(), 5);
-                EXPECT_FALSE(grbl.floodOn());
-            } else {
-                EXPECT_TRUE(rig.messages.has(kNoAnswer)) << rig.messages.texts.join(" | ").toStdString();
-            }
-            break;
+        } else {
+            EXPECT_TRUE(rig.messages.has(kNoAnswer)) << rig.messages.texts.join(" | ").toStdString();
         }
-        // A Stop given while a command waited is spent: the next job runs.
-        if (c.wait == Wait::Home) {
-            ASSERT_TRUE(waitFor([&] { return rig.settled(); }));
-            rig.stream("G1X3F600\n");
-            EXPECT_TRUE(waitFor([&] { return rig.messages.has(QStringLiteral("Stream completed in 0:00")); }));
-        }
+        break;
     }
-    Protocol_GCode_Thread::switchOffQuietMs = savedQuiet;
+    // A Stop given while a command waited is spent: the next job runs.
+    if (c.wait == Wait::Home) {
+        ASSERT_TRUE(waitFor([&] { return rig.settled(); }));
+        rig.stream("G1X3F600\n");
+        EXPECT_TRUE(waitFor([&] { return rig.messages.has(QStringLiteral("Stream completed in 0:00")); }));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWaitOfAStream, GCodeHaltWait, ::testing::ValuesIn(kWaitCases),
+                         [](const ::testing::TestParamInfo<WaitCase> &info) { return std::string(info.param.name); });
 
 namespace {
 
