@@ -7,6 +7,7 @@
 
 #include "model/shapes/imagedecoder.h"
 
+#include "app/core/inflate.h"
 #include "model/shapes/imagelimits.h"
 #include "platform/regularfile.h"
 
@@ -37,6 +38,9 @@ constexpr int kIcnsLargestSide = 1024;
 constexpr qint64 kWidestPixelBytes = 16;
 // SVG pictures hold pictures that may be SVG pictures again: this deep.
 constexpr int kMaxSvgNesting = 4;
+// A compressed SVG picture is read as its text, of at most this many bytes:
+// its reader would otherwise inflate whatever the few bytes claim.
+constexpr qint64 kMaxSvgTextBytes = qint64(64) << 20;
 
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 
@@ -474,6 +478,8 @@ struct Admission
     qint64 largestAllocation = 0;
     bool tooLarge = false;
     QString refusal;
+    // A compressed SVG picture's text, which is read in its place.
+    QByteArray svgText;
 };
 
 Admission admit(const QByteArray &bytes, const char *format, int depth);
@@ -535,7 +541,16 @@ Admission admit(const QByteArray &bytes, const char *format, int depth)
     QImageReader reader(&buffer, format);
     const QByteArray kind = reader.format().toLower();
     if (kind == "svgz") {
-        out.refusal = decoderText("Compressed SVG images are not read as pictures");
+        QByteArray text;
+        bool capHit = false;
+        if (!inflateGzipBytes(bytes.constData(), bytes.size(), text, kMaxSvgTextBytes, &capHit)) {
+            out.refusal = capHit ? decoderText("The compressed SVG image holds more than %1 MB of text")
+                                       .arg(kMaxSvgTextBytes >> 20)
+                                 : decoderText("The compressed SVG image could not be read");
+            return out;
+        }
+        out = admit(text, "svg", depth);
+        out.svgText = text;
         return out;
     }
     qint64 innerLargest = 0;
@@ -608,9 +623,10 @@ DecodedPicture decodePicture(const QByteArray &bytes, const char *format)
         return refuse(admitted.refusal, admitted.tooLarge);
     DecodedPicture out;
     QBuffer buffer;
-    buffer.setData(bytes);
+    const bool inflated = !admitted.svgText.isEmpty();
+    buffer.setData(inflated ? admitted.svgText : bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
+    QImageReader reader(&buffer, inflated ? "svg" : format);
     {
         const ReadAllowance allowance(admitted.largestAllocation);
         // Bytes no reader takes fail here, having allocated nothing.

@@ -211,6 +211,14 @@ TEST_F(PictureDecodeTest, PicturesThatCostMoreThanTheirBytesAreRefusedWithWordsO
         {"RLE4 bitmap of 16777220 x 2", rleBmpFile(16777220, 2, 4), 512, wide("16777220 x 2", "16777220"), {}},
         {"PNG of 524288 x 2 holding its rows", wideRows, 512, wide("524288 x 2", "524288"), {}},
         {"SVG holding that PNG", svgHolding(wideRows), 512, inside + wide("524288 x 2", "524288"), {}},
+        {"compressed SVG holding that PNG", gzipped(svgHolding(wideRows)), 512,
+         inside + wide("524288 x 2", "524288"), {}},
+        // The reader would open the file; it is not looked for.
+        {"SVG referring to a file",
+         QByteArray("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='10' "
+                    "height='10'><image width='10' height='10' xlink:href='picture.png'/></svg>"),
+         512, QStringLiteral("The SVG image refers to 'picture.png'; only pictures it holds itself are read"), {}},
+        {"compressed SVG holding a small PNG", gzipped(svgHolding(pngWithRows(4, 4))), 512, {}, {10, 10}},
         // 2896 x 2896 pixels of one component: 8 386 816 pixels, and
         // 2^34 / 8 386 816 = 2048 scans of work, held to 1000.
         {"progressive JPEG of 100000 scans", progressiveJpeg(2896, 100000), 512,

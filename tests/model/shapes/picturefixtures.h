@@ -197,6 +197,17 @@ inline QByteArray svgHolding(const QByteArray &picture, const char *type = "imag
            + type + ";base64," + picture.toBase64() + "'/></svg>";
 }
 
+// The bytes as one gzip member (a compressed SVG file): the 10-byte header,
+// the deflate stream zlib makes, the CRC-32 and the length.
+inline QByteArray gzipped(const QByteArray &text)
+{
+    // qCompress: the length, then zlib's two header bytes, the stream and
+    // its four-byte checksum.
+    const QByteArray zlib = qCompress(text, 9);
+    return bytes({0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3}) + zlib.mid(6, zlib.size() - 10) + le32(crc32Of(text))
+           + le32(uint32_t(text.size()));
+}
+
 inline QByteArray encoded(const QImage &image, const char *format)
 {
     QByteArray bytes;
