@@ -45,6 +45,26 @@ PathShape *disc(float cx, float cy, float r, int n, CutSetting *layer)
     return linePath(layer, points, true);
 }
 
+// An open path of n cubics in rows of 500, 0.1 mm apart, each with its
+// handles 40 mm above and below: every one flattens to many lines.
+PathShape *wildCurves(int n, CutSetting *layer)
+{
+    auto *p = new PathShape;
+    p->layer = layer;
+    for (int i = 0; i <= n; ++i) {
+        Vert v(10.0f + 0.1f * float(i % 500), 50.0f + 0.1f * float(i / 500));
+        v.c0x = v.x;
+        v.c0y = v.y + 40.0f;
+        v.c1x = v.x;
+        v.c1y = v.y - 40.0f;
+        p->verts.append(v);
+    }
+    for (int i = 0; i < n; ++i)
+        p->prims.append(Prim(Prim::Cubic, i, i + 1));
+    p->invalidate();
+    return p;
+}
+
 // The points of the shapes' paths.
 qint64 pointsOf(const QList<Shape *> &shapes)
 {
@@ -91,6 +111,9 @@ TEST_F(JobMemoryTest, MemoryRunningOutInTheBuildEndsWithABoxAndTheProgramGoesOn)
     offset.name = QStringLiteral("Rings");
     offset.subLayer(0).type = CutType_OffsetFill;
     offset.subLayer(0).interval = 0.01f;
+    CutSetting curves;
+    curves.name = QStringLiteral("Curves");
+    curves.subLayer(0).type = CutType_Line;
     CutSetting fill;
     fill.name = QStringLiteral("Merged");
     fill.subLayer(0).type = CutType_Fill;
@@ -109,6 +132,10 @@ TEST_F(JobMemoryTest, MemoryRunningOutInTheBuildEndsWithABoxAndTheProgramGoesOn)
         // 27 discs of 10 000 points on a layer that fills all its outlines
         // as one: their copies fit, merged into one outline they do not (22
         // to 32 discs do that here; from 34 on even the copies do not fit).
+        // 20 000 cubics 0.1 mm apart whose handles reach 40 mm away: the
+        // design holds 20 000 points, its flattened copy millions.
+        {"flattening", &curves, [&] { return QList<Shape *>{wildCurves(20000, &curves)}; },
+         "flattening the shapes"},
         {"a fill layer's outlines", &fill,
          [&] {
              QList<Shape *> discs;
@@ -138,7 +165,9 @@ TEST_F(JobMemoryTest, MemoryRunningOutInTheBuildEndsWithABoxAndTheProgramGoesOn)
             dialogs.answer("PreviewDialog", int(QDialog::Rejected));
             boxes.clear();
             road.press();
-            ASSERT_EQ(boxes.size(), 1);
+            ASSERT_EQ(boxes.size(), 1) << boxes.value(0).title.toStdString() << ": " << boxes.value(0).text.toStdString()
+                                       << " / " << boxes.value(1).title.toStdString() << ": "
+                                       << boxes.value(1).text.toStdString();
             EXPECT_EQ(boxes[0].title, QStringLiteral("Out of memory error"));
             EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("There is not enough memory to build the job.")))
                 << boxes[0].text.toStdString();
