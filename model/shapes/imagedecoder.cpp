@@ -476,6 +476,9 @@ struct Admission
     // The largest single allocation the read may make: the picture at the
     // widest pixel, or a picture inside it.
     qint64 largestAllocation = 0;
+    // All it takes to decode and keep: the picture, what its reader holds
+    // beside it, and the pictures inside it.
+    qint64 neededBytes = 0;
     bool tooLarge = false;
     QString refusal;
     // A compressed SVG picture's text, which is read in its place.
@@ -521,7 +524,7 @@ QString svgPicturesRefusal(const QByteArray &bytes, int depth, qint64 &largest, 
             if (!admitted.refusal.isEmpty())
                 return decoderText("A picture inside the SVG image is refused: %1").arg(admitted.refusal);
             largest = std::max(largest, admitted.largestAllocation);
-            total += imageBytesNeeded(admitted.size, 32);
+            total += admitted.neededBytes;
         }
     }
     if (xml.hasError())
@@ -597,6 +600,7 @@ Admission admit(const QByteArray &bytes, const char *format, int depth)
     }
     out.largestAllocation =
         std::max(innerLargest, qint64(out.size.width()) * out.size.height() * kWidestPixelBytes);
+    out.neededBytes = needed;
     return out;
 }
 
