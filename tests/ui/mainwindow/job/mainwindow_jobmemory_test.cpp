@@ -269,22 +269,20 @@ TEST_F(JobMemoryTest, MemoryRunningOutWhileTheJobIsWrittenEndsWithTheBoxOnEveryR
 
 // On a galvo board the job is handed over as it is written: memory running
 // out there stops the board, through the rotary runner's slices too.
-TEST(JobWriteMemory, MemoryRunningOutHandingAGalvoJobOverStopsTheBoard)
+class GalvoWriteMemoryTest : public JobWindowTest<RecordingGalvoProtocol>
 {
-    ActionsFixture fixture;
-    LaserDevice device;
-    device.width = device.height = 100.0f;
-    appState().device = &device;
-    appState().workspace.setBedSize(Point2(100.0f, 100.0f));
-    RecordingGalvoProtocol galvo;
-    galvo.setDevice(&device);
-    appState().protocol = &galvo;
+protected:
+    void SetUp() override
+    {
+        JobWindowTest::SetUp();
+        device.width = device.height = 100.0f;
+        protocol.setDevice(&device);
+    }
     ScopedAlertBoxes alertBoxes;
-    QList<AlertBoxRequest> boxes;
-    setAlertHandler([&](const AlertBoxRequest &box) {
-        boxes.append(box);
-        return 0;
-    });
+};
+
+TEST_F(GalvoWriteMemoryTest, MemoryRunningOutHandingAGalvoJobOverStopsTheBoard)
+{
     CutSetting layer;
     addToDocument({squareAt(10, 10, 20, &layer)});
     CutPlan plan;
@@ -296,11 +294,11 @@ TEST(JobWriteMemory, MemoryRunningOutHandingAGalvoJobOverStopsTheBoard)
         const char *name;
         std::function<void()> press;
     } roads[] = {
-        {"Start", [&] { fixture.window.startJob(); }},
+        {"Start", [&] { window().startJob(); }},
         {"Rotary Marking Start",
          [&] {
              RotaryRunner_Galvo r;
-             r.protocol = &galvo;
+             r.protocol = &protocol;
              r.device = &device;
              r.plan = &plan;
              r.show();
@@ -311,60 +309,42 @@ TEST(JobWriteMemory, MemoryRunningOutHandingAGalvoJobOverStopsTheBoard)
     };
     for (const Road &road : roads) {
         SCOPED_TRACE(road.name);
-        galvo.take();
+        protocol.take();
         boxes.clear();
-        galvo.jobRunsOutOfMemory = true;
+        protocol.jobRunsOutOfMemory = true;
         road.press();
-        galvo.jobRunsOutOfMemory = false;
-        const QStringList calls = galvo.take();
+        protocol.jobRunsOutOfMemory = false;
+        const QStringList calls = protocol.take();
         const qsizetype handed = calls.indexOf(QStringLiteral("runGalvoJob()"));
         ASSERT_GE(handed, 0) << calls.join(", ").toStdString();
         EXPECT_TRUE(calls.mid(handed).contains(QStringLiteral("stop()"))) << calls.join(", ").toStdString();
         ASSERT_FALSE(boxes.isEmpty());
         EXPECT_EQ(boxes[0].title, QStringLiteral("Out of memory error"));
         EXPECT_EQ(boxes[0].text, kWriteBox);
-        EXPECT_FALSE(fixture.window.isGenerating());
+        EXPECT_FALSE(window().isGenerating());
     }
     RotaryRunner_Galvo::idleSleepMs = idleSleepWas;
     qDeleteAll(plan.items);
     plan.items.clear();
-    setAlertHandler(nullptr);
-    appState().protocol = nullptr;
-    appState().device = nullptr;
 }
 
 // The window and the G-code writer of a GRBL machine, made before a test
 // limits what it may take.
-class GCodeWriteMemoryTest : public ::testing::Test
+class GCodeWriteMemoryTest : public JobWindowTest<Protocol_GRBL>
 {
 protected:
     void SetUp() override
     {
-        fixture = std::make_unique<ActionsFixture>();
+        JobWindowTest::SetUp();
         device.width = device.height = 100.0f;
-        appState().device = &device;
-        appState().workspace.setBedSize(Point2(100.0f, 100.0f));
-        grbl.setDevice(&device);
-        appState().protocol = &grbl;
-        setAlertHandler([this](const AlertBoxRequest &box) {
-            boxes.append(box);
-            return 0;
-        });
+        protocol.setDevice(&device);
     }
     void TearDown() override
     {
         setFileDialogHandler(nullptr);
-        setAlertHandler(nullptr);
-        appState().protocol = nullptr;
-        appState().device = nullptr;
-        fixture.reset();
+        JobWindowTest::TearDown();
     }
-
-    LaserDevice device;
-    Protocol_GRBL grbl;
-    std::unique_ptr<ActionsFixture> fixture;
     ScopedAlertBoxes alertBoxes;
-    QList<AlertBoxRequest> boxes;
 };
 
 // The G-code writer itself with 32 MB above the window: 40 discs of 360
@@ -381,8 +361,7 @@ TEST_F(GCodeWriteMemoryTest, TheGCodeWriterRunningOutOfMemoryEndsWithTheBoxAndTh
     for (int k = 0; k < 40; ++k)
         appState().document->addShape(disc(10.0f + float(k % 8) * 11.0f, 10.0f + float(k / 8) * 11.0f, 5, 360, &layer),
                                       false);
-    MainWindow &window = fixture->window;
-    window.updateOutputButtons();
+    window().updateOutputButtons();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("discs.gc"));
     int fileDialogs = 0;
@@ -390,17 +369,17 @@ TEST_F(GCodeWriteMemoryTest, TheGCodeWriterRunningOutOfMemoryEndsWithTheBoxAndTh
         ++fileDialogs;
         return QStringList{path};
     });
-    window.ui->pbSaveToUFile->click();
+    window().ui->pbSaveToUFile->click();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].title, QStringLiteral("Out of memory error"));
     EXPECT_EQ(boxes[0].text, kWriteBox);
     EXPECT_EQ(fileDialogs, 0);
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_FALSE(window.isGenerating());
+    EXPECT_FALSE(window().isGenerating());
 
     boxes.clear();
     layer.subLayer(0).numPasses = 1;
-    window.ui->pbSaveToUFile->click();
+    window().ui->pbSaveToUFile->click();
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(fileDialogs, 1);
     QFile saved(path);
