@@ -267,19 +267,29 @@ TEST_F(JobMemoryTest, MemoryRunningOutWhileTheJobIsWrittenEndsWithTheBoxOnEveryR
     setFileDialogHandler(nullptr);
 }
 
-// On a galvo board the job is handed over as it is written: memory running
-// out there stops the board, through the rotary runner's slices too.
-class GalvoWriteMemoryTest : public JobWindowTest<RecordingGalvoProtocol>
+// A window whose device is the 100 x 100 bed its protocol reads, with the
+// program's boxes behind the lower floors' hooks.
+template <class P>
+class WriteMemoryTest : public JobWindowTest<P>
 {
 protected:
     void SetUp() override
     {
-        JobWindowTest::SetUp();
-        device.width = device.height = 100.0f;
-        protocol.setDevice(&device);
+        JobWindowTest<P>::SetUp();
+        this->device.width = this->device.height = 100.0f;
+        this->protocol.setDevice(&this->device);
+    }
+    void TearDown() override
+    {
+        setFileDialogHandler(nullptr);
+        JobWindowTest<P>::TearDown();
     }
     ScopedAlertBoxes alertBoxes;
 };
+
+// On a galvo board the job is handed over as it is written: memory running
+// out there stops the board, through the rotary runner's slices too.
+using GalvoWriteMemoryTest = WriteMemoryTest<RecordingGalvoProtocol>;
 
 TEST_F(GalvoWriteMemoryTest, MemoryRunningOutHandingAGalvoJobOverStopsTheBoard)
 {
@@ -328,24 +338,9 @@ TEST_F(GalvoWriteMemoryTest, MemoryRunningOutHandingAGalvoJobOverStopsTheBoard)
     plan.items.clear();
 }
 
-// The window and the G-code writer of a GRBL machine, made before a test
+// The G-code writer of a GRBL machine, with the window made before a test
 // limits what it may take.
-class GCodeWriteMemoryTest : public JobWindowTest<Protocol_GRBL>
-{
-protected:
-    void SetUp() override
-    {
-        JobWindowTest::SetUp();
-        device.width = device.height = 100.0f;
-        protocol.setDevice(&device);
-    }
-    void TearDown() override
-    {
-        setFileDialogHandler(nullptr);
-        JobWindowTest::TearDown();
-    }
-    ScopedAlertBoxes alertBoxes;
-};
+using GCodeWriteMemoryTest = WriteMemoryTest<Protocol_GRBL>;
 
 // The G-code writer itself with 32 MB above the window: 40 discs of 360
 // points at 1000 passes are some 360 MB of G-code. Save ends with the box
