@@ -34,9 +34,13 @@ for entry in build-fuzz/fuzz/*_fuzz; do
   [[ -d "$corpus" ]] || { echo "fuzz: $name has no corpus in $corpus"; exit 1; }
   # New inputs go to a scratch folder; the committed corpus stays as it is.
   mkdir -p "$work/$name"
+  # An entry's own bounds (tests/fuzz/<format>.flags) follow the shared ones
+  # and win over them.
+  extra=()
+  [[ -f "tests/fuzz/$name.flags" ]] && read -r -a extra <"tests/fuzz/$name.flags"
   "$entry" "$work/$name" "$corpus" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -malloc_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
-    -artifact_prefix="$work/$name-" >"$work/$name.log" 2>&1 &
+    -artifact_prefix="$work/$name-" "${extra[@]}" >"$work/$name.log" 2>&1 &
   pids+=($!)
   names+=("$name")
 done

@@ -5,10 +5,17 @@
 #include "CoreGui/laser/protocol.h"
 
 #include "CoreGui/laser/connection/connection.h"
+#include "job/builder/buildsite.h"
+#include "job/jobalerts.h"
 #include "model/document/laserdevice.h"
 #include "platform/timerfunctions.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QThread>
+
+#include <functional>
+#include <new>
 
 FrameOptions frameOptionsFromJob(const JobOptions &job)
 {
@@ -21,6 +28,43 @@ FrameOptions frameOptionsFromJob(const JobOptions &job)
     frame.rotaryTravel = job.rotarySteps;
     frame.rotaryDiameter = job.rotaryDiameter;
     return frame;
+}
+
+namespace {
+
+Protocol::JobWrite writeThroughDoor(Protocol &protocol, CutPlan &plan, QByteArray &out,
+                                    const std::function<bool()> &write)
+{
+    try {
+        return write() ? Protocol::JobWrite::Written : Protocol::JobWrite::Refused;
+    } catch (const std::bad_alloc &) {
+        // The bytes are the bulk of what writing holds: they go before the
+        // box needs memory of its own. The plan is its road's to let go of.
+        out = QByteArray();
+        plan.aborted = true;
+        // A galvo board runs the lists as they are written: what it has is
+        // not the job.
+        if (protocol.isGalvo())
+            protocol.stop();
+        BuildSite site;
+        site.activity = BuildStage::Writing;
+        qWarning() << "Protocol: out of memory writing the job";
+        jobCritical(QCoreApplication::translate("CutBuilder", "Out of memory error"), outOfMemoryText(site));
+        return Protocol::JobWrite::OutOfMemory;
+    }
+}
+
+} // namespace
+
+Protocol::JobWrite Protocol::writeJob(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag)
+{
+    return writeThroughDoor(*this, plan, out, [&] { return GenerateCuts(plan, options, out, flag); });
+}
+
+Protocol::JobWrite Protocol::writeGalvoJob(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag,
+                                           const Point2 &offset)
+{
+    return writeThroughDoor(*this, plan, out, [&] { return runGalvoJob(plan, options, out, flag, offset); });
 }
 
 bool Protocol::networkPorts(quint16 &, quint16 &) const { return false; }

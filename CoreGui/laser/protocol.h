@@ -418,6 +418,15 @@ public:
         return GenerateCuts(plan, options, out, flag);
     }
     virtual bool GenerateCuts(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag) = 0;
+    // The door every road writes a job through (Start, Send, Save, the
+    // tests and framings that encode their own plan, the galvo rotary
+    // runs): the job writer, and memory running out in it ends here with
+    // the builder's box, the bytes let go, the plan marked aborted and, on
+    // a board that runs the job as it is written, the job stopped.
+    enum class JobWrite { Written, Refused, OutOfMemory };
+    JobWrite writeJob(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag);
+    // The same through runGalvoJob with its offset.
+    JobWrite writeGalvoJob(CutPlan &plan, JobOptions &options, QByteArray &out, bool flag, const Point2 &offset);
     // For the job check before a job is written: a line for each layer of
     // the plan whose speed its job words cannot carry, so it goes out at the
     // fastest they hold; none where every speed fits.

@@ -12,17 +12,18 @@
 namespace {
 
 constexpr int kInflateChunk = 2048;
+// zlib's window bits for its own wrapper, and with 16 added for gzip's.
+constexpr int kZlibWindow = MAX_WBITS;
+constexpr int kGzipWindow = MAX_WBITS + 16;
 
-} // namespace
-
-bool inflateBytes(const char *input, qint64 length, QByteArray &output, qint64 maxOutput,
-                  bool *capHit)
+bool inflateWrapped(int windowBits, const char *input, qint64 length, QByteArray &output, qint64 maxOutput,
+                    bool *capHit)
 {
     output.clear();
     if (length < 0)
         return false;
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
+    if (inflateInit2(&zs, windowBits) != Z_OK)
         return false;
     const char *next = input;
     qint64 left = length;
@@ -70,4 +71,16 @@ bool inflateBytes(const char *input, qint64 length, QByteArray &output, qint64 m
     else
         output.squeeze();
     return ok;
+}
+
+} // namespace
+
+bool inflateBytes(const char *input, qint64 length, QByteArray &output, qint64 maxOutput, bool *capHit)
+{
+    return inflateWrapped(kZlibWindow, input, length, output, maxOutput, capHit);
+}
+
+bool inflateGzipBytes(const char *input, qint64 length, QByteArray &output, qint64 maxOutput, bool *capHit)
+{
+    return inflateWrapped(kGzipWindow, input, length, output, maxOutput, capHit);
 }

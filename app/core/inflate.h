@@ -11,3 +11,6 @@
 // without the end marker keeps what was produced. On failure output is empty.
 bool inflateBytes(const char *input, qint64 length, QByteArray &output, qint64 maxOutput,
                   bool *capHit = nullptr);
+// The same for a gzip stream (a compressed SVG file).
+bool inflateGzipBytes(const char *input, qint64 length, QByteArray &output, qint64 maxOutput,
+                      bool *capHit = nullptr);

@@ -356,6 +356,8 @@ void ShapeOffsetter::compute(bool coarseFlattening, uint8_t fitArcsMode)
         // Beyond this the engine's own coordinates would leave its range.
         if (std::isfinite(delta) && std::fabs(delta) <= float(kInt32Max)) {
             try {
+                if (engineFaultHook)
+                    engineFaultHook(k);
                 engine.Execute(polygons, double(delta));
             } catch (const std::bad_alloc &) {
                 polygons.clear();

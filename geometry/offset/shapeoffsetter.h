@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -96,6 +97,10 @@ public:
     std::unique_ptr<PathTree> tree;
 
     bool cancelled() const { return cancel && cancel->load(); }
+
+    // Tests only, process-wide: runs before the engine's step k, where it
+    // may throw as memory running out in the engine would (std::bad_alloc).
+    static inline std::function<void(int step)> engineFaultHook;
 
 private:
     // One step of the series (or the single offset) as shapes, or null.

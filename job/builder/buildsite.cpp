@@ -25,6 +25,7 @@ const char *const Slices = QT_TRANSLATE_NOOP("CutBuilder", "generating 3D slices
 const char *const Images = QT_TRANSLATE_NOOP("CutBuilder", "engraving images together");
 const char *const Optimize = QT_TRANSLATE_NOOP("CutBuilder", "optimizing the cut order");
 const char *const Finish = QT_TRANSLATE_NOOP("CutBuilder", "finishing the output paths");
+const char *const Writing = QT_TRANSLATE_NOOP("CutBuilder", "writing the job for the machine");
 } // namespace BuildStage
 
 namespace {

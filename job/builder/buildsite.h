@@ -24,6 +24,8 @@ extern const char *const Slices;
 extern const char *const Images;
 extern const char *const Optimize;
 extern const char *const Finish;
+// After the build: the device's job writer encoding the plan.
+extern const char *const Writing;
 } // namespace BuildStage
 
 // A stage of the build: the layer and shape of the stage before are gone.

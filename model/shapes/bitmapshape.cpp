@@ -6,6 +6,7 @@
 #include "app/core/appstate.h"
 #include "model/shapes/exifresolution.h"
 #include "model/shapes/imagecache.h"
+#include "model/shapes/imagelimits.h"
 #include "model/shapes/monobmp.h"
 #include "model/shapes/rectshape.h"
 #include "model/shapes/shapehost.h"
@@ -365,9 +366,22 @@ void BitmapShape::installSource(QImage *image, float &sx, float &sy)
     sourceImage = cached;
 }
 
-bool BitmapShape::setImage(const QImage &image, bool mirror, bool asIs, bool fastDisplay)
+bool BitmapShape::takesImage(const QImage &image)
 {
     if (image.width() == 0 && image.height() == 0)
+        return false;
+    // Every picture a shape shows comes through here, whatever made it: one
+    // that a later stage could not scale or show is refused.
+    if (!pictureSidesAllowed(image.size())) {
+        loadError = pictureSidesText(image.size());
+        return false;
+    }
+    return true;
+}
+
+bool BitmapShape::setImage(const QImage &image, bool mirror, bool asIs, bool fastDisplay)
+{
+    if (!takesImage(image))
         return false;
     QImage normal;
     if (!asIs && !fastDisplay)
@@ -454,7 +468,7 @@ void BitmapShape::updateSize(bool fastDisplay)
 bool BitmapShape::replaceImage(const QImage &image, const Point2 &scale, bool fit, bool mirror,
                                bool applyScale, bool skipFit)
 {
-    if (image.width() == 0 && image.height() == 0)
+    if (!takesImage(image))
         return false;
     const QImage normal = normalizeImage(image, mirror);
     if (normal.isNull()) {

@@ -157,6 +157,9 @@ public:
     QString loadError;
 
 private:
+    // The first step of setImage and replaceImage: a picture of no size,
+    // or one past the side bound, is refused.
+    bool takesImage(const QImage &image);
     void releaseSourceImage();
     // Installs a normalised image as the source (privately or through the
     // cache); returns the installed pointer's dots-per-metre change factors.

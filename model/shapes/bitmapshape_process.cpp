@@ -3,6 +3,7 @@
 
 #include "model/shapes/bitmapshape.h"
 
+#include "model/shapes/imagelimits.h"
 #include "model/shapes/imagemask.h"
 
 #include <opencv2/imgproc.hpp>
@@ -179,6 +180,11 @@ void BitmapShape::applyEnhance()
     appliedAmount = a;
     appliedDenoise = t;
 }
+
+// The toolkit's smooth scaling computes a target side right only below
+// this; a shape takes no picture whose half would reach it.
+constexpr int kSmoothScaleSideLimit = 131072;
+static_assert(kMaxPictureSide / 2 < kSmoothScaleSideLimit);
 
 void BitmapShape::updateDisplayImage()
 {

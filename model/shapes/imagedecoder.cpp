@@ -1,9 +1,13 @@
-// The one picture decoder: the header's own size read by format, the bound
-// against the memory free, then Qt's reader. The only code of the program
-// that holds a QImageReader.
+// The one picture decoder: from the bytes alone, what a decode would
+// allocate and the work it would cause (the header's own size read by
+// format, a JPEG's scans, where a GIF's frames lie, the lengths of an
+// icon's entries, the pictures an SVG picture holds), held against the
+// memory free and the limits of imagelimits.h; then Qt's reader. The only
+// code of the program that holds a QImageReader.
 
 #include "model/shapes/imagedecoder.h"
 
+#include "app/core/inflate.h"
 #include "model/shapes/imagelimits.h"
 #include "platform/regularfile.h"
 
@@ -12,19 +16,31 @@
 #include <QDebug>
 #include <QFile>
 #include <QImageReader>
+#include <QList>
+#include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
+#include <set>
 
 namespace {
 
 // A picture file read for decoding is never read past this.
 constexpr qint64 kMaxPictureFileBytes = qint64(1) << 30;
-// Raw icon entries of the Apple format are at most this on a side.
+// The Apple format's compressed entries are at most this on a side.
 constexpr int kIcnsLargestSide = 1024;
+// The widest pixel a reader makes: four 32-bit floats.
+constexpr qint64 kWidestPixelBytes = 16;
+// SVG pictures hold pictures that may be SVG pictures again: this deep.
+constexpr int kMaxSvgNesting = 4;
+// A compressed SVG picture is read as its text, of at most this many bytes:
+// its reader would otherwise inflate whatever the few bytes claim.
+constexpr qint64 kMaxSvgTextBytes = qint64(64) << 20;
 
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 
@@ -60,6 +76,14 @@ public:
     {
         return has(at, length) && std::equal(d + at, d + at + length, reinterpret_cast<const uint8_t *>(text));
     }
+    // The next byte of value v from at on, or the size.
+    qint64 find(uint8_t v, qint64 at) const
+    {
+        if (at >= n)
+            return n;
+        const void *hit = std::memchr(d + at, v, size_t(n - at));
+        return hit ? static_cast<const uint8_t *>(hit) - d : n;
+    }
 
 private:
     const uint8_t *d;
@@ -78,6 +102,36 @@ struct Extent
     }
 };
 
+QString decoderText(const char *text)
+{
+    return QCoreApplication::translate("BitmapShape", text);
+}
+
+// What the bytes of one format say a decode costs: the picture's extent,
+// the memory a reader holds beside the picture, and why the work is more
+// than a picture may cause (empty when it is not).
+struct Cost
+{
+    Extent extent;
+    qint64 extraBytes = 0;
+    QString refusal;
+    // The reader names the refusal is for: bytes that only look like the
+    // format to us are another reader's, and its own rules hold.
+    QList<QByteArray> readers;
+};
+
+// Entries of icon files lie wholly inside the file; a reader would read
+// what a length past it states.
+QString entryPastTheFile(const Bytes &b, qint64 at, qint64 length)
+{
+    if (at >= 0 && length >= 0 && at <= b.size() && length <= b.size() - at)
+        return {};
+    return decoderText("The icon file states an entry of %1 bytes at byte %2, past the end of its %3 bytes")
+        .arg(length)
+        .arg(at)
+        .arg(b.size());
+}
+
 Extent pngExtent(const Bytes &b, qint64 at)
 {
     if (!b.startsWith(at, kPngSignature, 8) || !b.startsWith(at + 12, "IHDR", 4))
@@ -85,16 +139,46 @@ Extent pngExtent(const Bytes &b, qint64 at)
     return {b.be32(at + 16), b.be32(at + 20)};
 }
 
-// The frame header (SOF0 to SOF15 but the table markers): what the decoder
-// allocates, whatever an enclosing dictionary says.
-Extent jpegExtent(const Bytes &b)
+Cost pngCost(const Bytes &b)
 {
+    return {pngExtent(b, 0), 0, {}, {}};
+}
+
+// From after a scan's header to its end: the entropy-coded bytes run to the
+// first marker that is not a stuffed 0xFF or a restart.
+qint64 jpegScanEnd(const Bytes &b, qint64 at)
+{
+    for (;;) {
+        at = b.find(0xFF, at);
+        if (!b.has(at, 2))
+            return b.size();
+        const int next = b.u8(at + 1);
+        if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+            at += 2;
+        else if (next == 0xFF)
+            at += 1;
+        else
+            return at;
+    }
+}
+
+// The frame header (SOF0 to SOF15 but the table markers) is what the decoder
+// allocates, whatever an enclosing dictionary says. Every scan runs over the
+// whole picture, and a progressive or multi-scan picture keeps all its
+// coefficients while the scans run: two bytes each, 64 to a block.
+Cost jpegCost(const Bytes &b)
+{
+    Cost cost;
+    cost.readers = {"jpeg", "jpg"};
     if (b.u8(0) != 0xFF || b.u8(1) != 0xD8)
         return {};
+    bool progressive = false;
+    qint64 blocks = 0;
+    qint64 scans = 0;
     qint64 at = 2;
-    while (b.has(at, 4)) {
+    while (b.has(at, 2)) {
         if (b.u8(at) != 0xFF)
-            return {};
+            break;
         int marker = b.u8(at + 1);
         while (marker == 0xFF && b.has(at + 1, 2)) {
             ++at;
@@ -104,16 +188,49 @@ Extent jpegExtent(const Bytes &b)
             at += 2;
             continue;
         }
-        if (marker == 0xD9 || marker == 0xDA)
-            return {};
+        if (marker == 0xD9)
+            break;
         const qint64 length = b.be16(at + 2);
         if (length < 2)
-            return {};
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            return {b.be16(at + 7), b.be16(at + 5)};
+            break;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && !cost.extent.valid()) {
+            cost.extent = {b.be16(at + 7), b.be16(at + 5)};
+            progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            const int components = std::max(0, b.u8(at + 9));
+            int hMax = 1, vMax = 1;
+            for (int c = 0; c < components; ++c) {
+                const int hv = std::max(0, b.u8(at + 11 + 3 * c));
+                hMax = std::max(hMax, hv >> 4);
+                vMax = std::max(vMax, hv & 15);
+            }
+            for (int c = 0; c < components; ++c) {
+                const int hv = std::max(0, b.u8(at + 11 + 3 * c));
+                const qint64 across = (cost.extent.w + 8 * hMax - 1) / (8 * hMax) * std::max(1, hv >> 4);
+                const qint64 down = (cost.extent.h + 8 * vMax - 1) / (8 * vMax) * std::max(1, hv & 15);
+                blocks += across * down;
+            }
+        }
+        if (marker == 0xDA) {
+            ++scans;
+            at = jpegScanEnd(b, at + 2 + length);
+            continue;
+        }
         at += 2 + length;
     }
-    return {};
+    if (!cost.extent.valid())
+        return {};
+    if (progressive || scans > 1)
+        cost.extraBytes = blocks * 64 * 2;
+    const qint64 pixels = cost.extent.w * cost.extent.h;
+    const qint64 allowed = std::clamp<qint64>(kMaxJpegScanWork / pixels, 1, kMaxJpegScans);
+    if (scans > allowed)
+        cost.refusal = decoderText("The JPEG image is stored in %1 scans, and at %2 x %3 pixels at most %4 are read")
+                           .arg(scans)
+                           .arg(cost.extent.w)
+                           .arg(cost.extent.h)
+                           .arg(allowed);
+    return cost;
 }
 
 // A device-independent bitmap header at at: width, |height|, bits per pixel
@@ -144,17 +261,10 @@ bool isBmp(const Bytes &b)
     return b.startsWith(0, "BM", 2);
 }
 
-Extent bmpExtent(const Bytes &b)
-{
-    return isBmp(b) ? dibAt(b, 14).extent : Extent{};
-}
-
 // Uncompressed rows are all there or the file is cut short: the reader
 // would fill the picture the header states from nothing.
 bool bmpHoldsItsRows(const Bytes &b)
 {
-    if (!isBmp(b))
-        return true;
     const Dib dib = dibAt(b, 14);
     // BI_RGB, BI_BITFIELDS and BI_ALPHABITFIELDS store every row.
     if (!dib.extent.valid() || dib.bitCount <= 0 || (dib.compression != 0 && dib.compression != 3 && dib.compression != 6))
@@ -164,58 +274,98 @@ bool bmpHoldsItsRows(const Bytes &b)
     return dib.extent.h <= (b.size() - offset) / std::max<qint64>(1, rowBytes);
 }
 
+Cost bmpCost(const Bytes &b)
+{
+    if (!isBmp(b))
+        return {};
+    Cost cost{dibAt(b, 14).extent, 0, {}, {"bmp", "dib"}};
+    if (cost.extent.valid() && !bmpHoldsItsRows(b))
+        cost.refusal = decoderText("The image states %1 x %2 pixels, more than its %3 bytes hold")
+                           .arg(cost.extent.w)
+                           .arg(cost.extent.h)
+                           .arg(b.size());
+    return cost;
+}
+
 // Every entry of an icon or cursor file, by what it holds: the reader
 // decodes an entry's PNG at the PNG's own size, not the directory's.
-Extent iconExtent(const Bytes &b)
+Cost iconCost(const Bytes &b)
 {
     const qint64 type = b.le16(2);
     const qint64 count = b.le16(4);
     if (b.le16(0) != 0 || (type != 1 && type != 2) || count <= 0)
         return {};
-    Extent e;
+    Cost cost;
+    cost.readers = {"ico", "cur"};
     for (qint64 i = 0; i < count && b.has(6 + i * 16, 16); ++i) {
         const qint64 entry = 6 + i * 16;
-        e.grow(b.u8(entry) == 0 ? 256 : b.u8(entry), b.u8(entry + 1) == 0 ? 256 : b.u8(entry + 1));
+        cost.extent.grow(b.u8(entry) == 0 ? 256 : b.u8(entry), b.u8(entry + 1) == 0 ? 256 : b.u8(entry + 1));
+        const qint64 length = b.le32(entry + 8);
         const qint64 offset = b.le32(entry + 12);
+        if (cost.refusal.isEmpty())
+            cost.refusal = entryPastTheFile(b, offset, length);
         const Extent png = pngExtent(b, offset);
         if (png.valid()) {
-            e.grow(png.w, png.h);
+            cost.extent.grow(png.w, png.h);
             continue;
         }
         // A bitmap entry stores its colour rows and its mask: twice the height.
         const Dib dib = dibAt(b, offset);
-        e.grow(dib.extent.w, dib.extent.h / 2);
+        cost.extent.grow(dib.extent.w, dib.extent.h / 2);
     }
-    return e;
+    return cost;
 }
 
-Extent icnsExtent(const Bytes &b)
+// The Apple format: a PNG entry at its own size; a compressed one at most
+// kIcnsLargestSide; a raw one at the side its data length gives the reader
+// (as square as one bit a pixel can make it). A table of contents states
+// the entries' lengths again, and the reader goes by them.
+Cost icnsCost(const Bytes &b)
 {
     if (!b.startsWith(0, "icns", 4))
         return {};
-    Extent e;
+    Cost cost;
+    cost.readers = {"icns"};
+    const auto entryAt = [&](qint64 at, qint64 length) {
+        if (cost.refusal.isEmpty())
+            cost.refusal = entryPastTheFile(b, at, length);
+        const Extent png = pngExtent(b, at + 8);
+        if (png.valid()) {
+            cost.extent.grow(png.w, png.h);
+            return;
+        }
+        const qint64 data = std::clamp<qint64>(length - 8, 0, b.size());
+        const qint64 side = std::max<qint64>(kIcnsLargestSide, qint64(std::sqrt(double(data) * 8.0)) + 1);
+        cost.extent.grow(side, side);
+    };
     const qint64 end = std::min(b.size(), b.be32(4));
     for (qint64 at = 8; b.has(at, 8) && at < end;) {
         const qint64 length = b.be32(at + 4);
         if (length < 8)
             break;
-        const Extent png = pngExtent(b, at + 8);
-        if (png.valid())
-            e.grow(png.w, png.h);
-        else
-            e.grow(kIcnsLargestSide, kIcnsLargestSide);
+        entryAt(at, length);
+        if (b.startsWith(at, "TOC ", 4)) {
+            qint64 listed = at + length;
+            for (qint64 t = at + 8; t + 8 <= at + length && b.has(t, 8); t += 8) {
+                const qint64 entryLength = b.be32(t + 4);
+                entryAt(listed, entryLength);
+                listed += std::max<qint64>(entryLength, 8);
+            }
+        }
         at += length;
     }
-    return e;
+    return cost;
 }
 
-// The logical screen and every frame: a frame larger than the screen is
-// allocated at its own size.
-Extent gifExtent(const Bytes &b)
+// The logical screen and every frame where it lies: the reader makes a
+// picture of the screen, and a side the screen leaves at 0 reaches as far
+// as the frame does.
+Cost gifCost(const Bytes &b)
 {
     if (!b.startsWith(0, "GIF87a", 6) && !b.startsWith(0, "GIF89a", 6))
         return {};
-    Extent e{b.le16(6), b.le16(8)};
+    Cost cost;
+    cost.extent = {b.le16(6), b.le16(8)};
     const int flags = b.u8(10);
     qint64 at = 13 + (flags & 0x80 ? 3 * (qint64(2) << (flags & 7)) : 0);
     auto skipBlocks = [&b](qint64 p) {
@@ -228,32 +378,30 @@ Extent gifExtent(const Bytes &b)
         if (block == 0x2C) {
             if (!b.has(at, 10))
                 break;
-            e.grow(b.le16(at + 5), b.le16(at + 7));
+            cost.extent.grow(b.le16(at + 1) + b.le16(at + 5), b.le16(at + 3) + b.le16(at + 7));
             const int local = b.u8(at + 9);
             at += 10 + (local & 0x80 ? 3 * (qint64(2) << (local & 7)) : 0);
             at = skipBlocks(at + 1);
         } else if (block == 0x21) {
             at = skipBlocks(at + 2);
-        } else {
+        } else if (block == 0x3B) {
             break;
+        } else {
+            // The reader steps over a byte it does not know.
+            ++at;
         }
     }
-    return e;
+    return cost;
 }
 
-Extent plainPngExtent(const Bytes &b)
+Cost headerCost(const Bytes &b)
 {
-    return pngExtent(b, 0);
-}
-
-Extent headerExtent(const Bytes &b)
-{
-    using Reader = Extent (*)(const Bytes &);
-    for (Reader read : {Reader(plainPngExtent), Reader(jpegExtent), Reader(bmpExtent), Reader(iconExtent),
-                        Reader(icnsExtent), Reader(gifExtent)}) {
-        const Extent e = read(b);
-        if (e.valid())
-            return e;
+    using Reader = Cost (*)(const Bytes &);
+    for (Reader read : {Reader(pngCost), Reader(jpegCost), Reader(bmpCost), Reader(iconCost), Reader(icnsCost),
+                        Reader(gifCost)}) {
+        Cost cost = read(b);
+        if (cost.extent.valid() || !cost.refusal.isEmpty())
+            return cost;
     }
     return {};
 }
@@ -266,9 +414,194 @@ QSize clamped(const Extent &e)
     return QSize(int(std::min(e.w, kMax)), int(std::min(e.h, kMax)));
 }
 
-QString decoderText(const char *text)
+// Qt's own allocation limit is one figure for the whole program, and its
+// readers hold every picture they allocate to it, also those an SVG picture
+// decodes for itself. It stays Qt's default; while reads run it is the
+// largest any of them was allowed, so that no read is refused another's
+// figure.
+class ReadAllowance
 {
-    return QCoreApplication::translate("BitmapShape", text);
+public:
+    explicit ReadAllowance(qint64 bytes) : m_megabytes(megabytes(bytes))
+    {
+        const std::lock_guard<std::mutex> lock(mutex());
+        if (active().empty())
+            defaultLimit() = QImageReader::allocationLimit();
+        active().insert(m_megabytes);
+        apply();
+    }
+    ~ReadAllowance()
+    {
+        const std::lock_guard<std::mutex> lock(mutex());
+        active().erase(active().find(m_megabytes));
+        apply();
+    }
+    ReadAllowance(const ReadAllowance &) = delete;
+    ReadAllowance &operator=(const ReadAllowance &) = delete;
+
+private:
+    static int megabytes(qint64 bytes)
+    {
+        constexpr qint64 kMb = qint64(1) << 20;
+        return int(std::clamp<qint64>((bytes + kMb - 1) / kMb, 1, std::numeric_limits<int>::max()));
+    }
+    static void apply()
+    {
+        QImageReader::setAllocationLimit(active().empty() ? defaultLimit()
+                                                          : std::max(defaultLimit(), *active().rbegin()));
+    }
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::multiset<int> &active()
+    {
+        static std::multiset<int> figures;
+        return figures;
+    }
+    static int &defaultLimit()
+    {
+        static int figure = QImageReader::allocationLimit();
+        return figure;
+    }
+
+    int m_megabytes;
+};
+
+// What the checks found out about one picture that may be read.
+struct Admission
+{
+    QSize size;
+    // The largest single allocation the read may make: the picture at the
+    // widest pixel, or a picture inside it.
+    qint64 largestAllocation = 0;
+    // All it takes to decode and keep: the picture, what its reader holds
+    // beside it, and the pictures inside it.
+    qint64 neededBytes = 0;
+    bool tooLarge = false;
+    QString refusal;
+    // A compressed SVG picture's text, which is read in its place.
+    QByteArray svgText;
+};
+
+Admission admit(const QByteArray &bytes, const char *format, int depth);
+
+// Every picture an SVG picture would decode for itself (an "image" whose
+// reference holds base64 data, as the SVG reader reads it), checked as a
+// picture of its own. A reference to anything else would have the reader
+// open that file or address: refused. So is text that is not well-formed,
+// where the reader might see further than this walk.
+QString svgPicturesRefusal(const QByteArray &bytes, int depth, qint64 &largest, qint64 &total)
+{
+    QXmlStreamReader xml(bytes);
+    xml.setNamespaceProcessing(false);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = xml.qualifiedName();
+        if (name != u"image" && !name.endsWith(u":image"))
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        for (const QXmlStreamAttribute &attribute : attributes) {
+            const QStringView key = attribute.qualifiedName();
+            if (key != u"href" && !key.endsWith(u":href"))
+                continue;
+            const QString reference = attribute.value().toString();
+            if (reference.isEmpty())
+                continue;
+            if (!reference.startsWith(QLatin1String("data"))) {
+                return decoderText("The SVG image refers to '%1'; only pictures it holds itself are read")
+                    .arg(reference.left(80));
+            }
+            const qsizetype base64 = reference.lastIndexOf(QLatin1String("base64,"));
+            if (base64 < 0)
+                continue;
+            const QByteArray inner = QByteArray::fromBase64(reference.mid(base64 + 7).toLatin1());
+            if (depth + 1 > kMaxSvgNesting)
+                return decoderText("The SVG image holds pictures nested deeper than %1").arg(kMaxSvgNesting);
+            const Admission admitted = admit(inner, nullptr, depth + 1);
+            if (!admitted.refusal.isEmpty())
+                return decoderText("A picture inside the SVG image is refused: %1").arg(admitted.refusal);
+            largest = std::max(largest, admitted.largestAllocation);
+            total += admitted.neededBytes;
+        }
+    }
+    if (xml.hasError())
+        return decoderText("The SVG image could not be read: %1").arg(xml.errorString());
+    return {};
+}
+
+// The checks of one picture from its bytes, before anything of its size is
+// allocated. Nothing is decoded here but what an SVG picture's reader
+// decodes to know its size, once the pictures it holds passed.
+Admission admit(const QByteArray &bytes, const char *format, int depth)
+{
+    Admission out;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    const QByteArray kind = reader.format().toLower();
+    if (kind == "svgz") {
+        QByteArray text;
+        bool capHit = false;
+        if (!inflateGzipBytes(bytes.constData(), bytes.size(), text, kMaxSvgTextBytes, &capHit)) {
+            out.refusal = capHit ? decoderText("The compressed SVG image holds more than %1 MB of text")
+                                       .arg(kMaxSvgTextBytes >> 20)
+                                 : decoderText("The compressed SVG image could not be read");
+            return out;
+        }
+        out = admit(text, "svg", depth);
+        out.svgText = text;
+        return out;
+    }
+    qint64 innerLargest = 0;
+    qint64 innerTotal = 0;
+    if (kind == "svg") {
+        out.refusal = svgPicturesRefusal(bytes, depth, innerLargest, innerTotal);
+        if (!out.refusal.isEmpty())
+            return out;
+    }
+
+    const Bytes b(bytes);
+    const Cost cost = headerCost(b);
+    Extent e = cost.extent;
+    {
+        // What the reader Qt picks says too: for bytes that look like one
+        // format to us and are read as another, the larger figure holds.
+        const ReadAllowance allowance(innerLargest);
+        const QSize reported = reader.size();
+        if (reported.isValid() || (reported.width() > 0 && reported.height() != 0))
+            e.grow(std::abs(qint64(reported.width())), std::abs(qint64(reported.height())));
+    }
+    out.size = clamped(e);
+    if (!out.size.isValid()) {
+        // A reader that knows the bytes but not their size would find it
+        // out by allocating it; bytes no reader takes allocate nothing.
+        if (reader.canRead())
+            out.refusal = decoderText("The image does not state its size");
+        return out;
+    }
+    const qint64 needed = imageBytesNeeded(out.size, 32) + cost.extraBytes + innerTotal;
+    if (!imageBytesAllowed(needed)) {
+        out.refusal = imageTooLargeText(out.size, needed);
+        out.tooLarge = true;
+        return out;
+    }
+    if (!cost.refusal.isEmpty() && cost.readers.contains(kind)) {
+        out.refusal = cost.refusal;
+        return out;
+    }
+    if (!pictureSidesAllowed(out.size)) {
+        out.refusal = pictureSidesText(out.size);
+        out.tooLarge = true;
+        return out;
+    }
+    out.largestAllocation =
+        std::max(innerLargest, qint64(out.size.width()) * out.size.height() * kWidestPixelBytes);
+    out.neededBytes = needed;
+    return out;
 }
 
 DecodedPicture refuse(const QString &text, bool tooLarge)
@@ -282,62 +615,40 @@ DecodedPicture refuse(const QString &text, bool tooLarge)
 
 } // namespace
 
-void liftImageAllocationLimit()
-{
-    // Once: decoders run on camera threads too.
-    static std::once_flag lifted;
-    std::call_once(lifted, [] { QImageReader::setAllocationLimit(0); });
-}
-
 QSize statedPictureSize(const QByteArray &bytes, const char *format)
 {
-    const Bytes b(bytes);
-    Extent e = headerExtent(b);
-    // What the reader Qt picks says too: for bytes that look like one format
-    // to us and are read as another, the larger figure holds.
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const QSize reported = QImageReader(&buffer, format).size();
-    if (reported.isValid() || (reported.width() > 0 && reported.height() != 0))
-        e.grow(std::abs(qint64(reported.width())), std::abs(qint64(reported.height())));
-    return clamped(e);
+    return admit(bytes, format, 0).size;
 }
 
 DecodedPicture decodePicture(const QByteArray &bytes, const char *format)
 {
-    liftImageAllocationLimit();
+    const Admission admitted = admit(bytes, format, 0);
+    if (!admitted.refusal.isEmpty())
+        return refuse(admitted.refusal, admitted.tooLarge);
     DecodedPicture out;
     QBuffer buffer;
-    buffer.setData(bytes);
+    const bool inflated = !admitted.svgText.isEmpty();
+    buffer.setData(inflated ? admitted.svgText : bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    const QSize size = statedPictureSize(bytes, format);
-    if (size.isValid()) {
-        if (!imageSizeAllowed(size, 32))
-            return refuse(imageTooLargeText(size), true);
-        if (!bmpHoldsItsRows(Bytes(bytes)))
-            return refuse(decoderText("The image states %1 x %2 pixels, more than its %3 bytes hold")
-                              .arg(size.width())
-                              .arg(size.height())
-                              .arg(bytes.size()),
-                          false);
-    } else if (reader.canRead()) {
-        // A reader that knows the bytes but not their size would find it
-        // out by allocating it.
-        return refuse(decoderText("The image does not state its size"), false);
+    QImageReader reader(&buffer, inflated ? "svg" : format);
+    {
+        const ReadAllowance allowance(admitted.largestAllocation);
+        // Bytes no reader takes fail here, having allocated nothing.
+        if (!reader.read(&out.image) || out.image.isNull()) {
+            out.image = QImage();
+            out.error =
+                reader.errorString().isEmpty() ? decoderText("The image could not be decoded") : reader.errorString();
+            return out;
+        }
     }
-    // Bytes no reader takes fail here, having allocated nothing.
-    if (!reader.read(&out.image) || out.image.isNull()) {
-        out.image = QImage();
-        out.error = reader.errorString().isEmpty() ? decoderText("The image could not be decoded") : reader.errorString();
-        return out;
-    }
-    // A reader that made more than its header said is held to the bound too.
+    // A reader that made more than its header said is held to the bounds too.
     const QSize made = out.image.size();
+    const QSize &size = admitted.size;
     if ((!size.isValid() || made.width() > size.width() || made.height() > size.height())
-        && !imageSizeAllowed(made, 32))
-        return refuse(imageTooLargeText(made), true);
+        && (!imageSizeAllowed(made, 32) || !pictureSidesAllowed(made))) {
+        out.image = QImage();
+        return refuse(pictureSidesAllowed(made) ? imageTooLargeText(made) : pictureSidesText(made), true);
+    }
     return out;
 }
 

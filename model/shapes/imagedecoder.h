@@ -2,9 +2,11 @@
 
 // The one decoder every encoded picture of the program passes (files, the
 // clipboard, project files, device icons, pictures inside other formats,
-// camera frames that arrive as picture files): the size the picture's own
-// header states is held against the memory free before anything of that
-// size is allocated.
+// camera frames that arrive as picture files): before anything of its size
+// is allocated, what the picture would cost is read from its bytes and held
+// to the bounds of imagelimits.h: the memory free, the pixels on a side,
+// the work of a JPEG's scans, entries of icon files inside the file, and
+// the same for every picture an SVG picture holds.
 
 #include <QByteArray>
 #include <QImage>
@@ -24,15 +26,17 @@ struct DecodedPicture
 // The size the decoder will allocate, as the bytes' own header states it:
 // a PNG's IHDR, a JPEG's frame header, a BMP's width and |height| (rows
 // stored top down have a negative height), an icon's largest entry with
-// the PNG or bitmap it holds, a GIF's screen and largest frame; for other
-// formats the size the reader reports. Invalid when the header states none.
+// the PNG or bitmap it holds, an Apple icon's largest entry (a raw one as
+// large as its length could make it), a GIF's screen grown to where its
+// frames lie; with the size the reader reports, the larger. Invalid when
+// the header states none, or for an SVG picture whose pictures are refused.
 // format is a reader name ("PNG", "TIFF", ...), or null to go by content.
 QSize statedPictureSize(const QByteArray &bytes, const char *format = nullptr);
 
-// Decodes bytes once statedPictureSize is within the memory free and an
-// uncompressed bitmap holds the rows it states. Each refusal is also written
-// to the debug log with its words, since several roads drop a picture
-// without a box. Safe on any thread.
+// Decodes bytes once they pass every bound (an uncompressed bitmap holds
+// the rows it states, too). Each refusal is also written to the debug log
+// with its words, since several roads drop a picture without a box. Safe on
+// any thread.
 DecodedPicture decodePicture(const QByteArray &bytes, const char *format = nullptr);
 
 // A picture file read whole (":/" resources included; other paths only when

@@ -37,23 +37,25 @@ qint64 imageBytesNeeded(const QSize &size, int bitsPerPixel)
     return pixels * qMax(bitsPerPixel, 32) / 8 + pixels * 4;
 }
 
+bool imageBytesAllowed(qint64 needed)
+{
+    const uint64_t free = memoryFree();
+    if (free == 0)
+        return needed <= kUnknownMemoryLimit;
+    return needed >= 0 && uint64_t(needed) <= free;
+}
+
 bool imageSizeAllowed(const QSize &size, int bitsPerPixel)
 {
     if (size.width() <= 0 || size.height() <= 0)
         return false;
-    // The bound takes the place of Qt's fixed limit for every decoder that
-    // asks it, not only for those that run after the shape's own decoding.
-    liftImageAllocationLimit();
-    const qint64 needed = imageBytesNeeded(size, bitsPerPixel);
-    const uint64_t free = memoryFree();
-    if (free == 0)
-        return needed <= kUnknownMemoryLimit;
-    return uint64_t(needed) <= free;
+    return imageBytesAllowed(imageBytesNeeded(size, bitsPerPixel));
 }
 
-QString imageTooLargeText(const QSize &size)
+QString imageTooLargeText(const QSize &size, qint64 needed)
 {
-    const qint64 needed = imageBytesNeeded(size, 32);
+    if (needed < 0)
+        needed = imageBytesNeeded(size, 32);
     const uint64_t free = memoryFree();
     if (free == 0 || needed == std::numeric_limits<qint64>::max())
         return QCoreApplication::translate("BitmapShape", "The image is too large to load (%1 x %2 pixels).")
@@ -66,4 +68,22 @@ QString imageTooLargeText(const QSize &size)
         .arg(size.height())
         .arg((needed + kMb - 1) / kMb)
         .arg(qint64(free / uint64_t(kMb)));
+}
+
+bool pictureSidesAllowed(const QSize &size)
+{
+    return size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide;
+}
+
+QString pictureSidesText(const QSize &size)
+{
+    const bool wide = size.width() > kMaxPictureSide;
+    return QCoreApplication::translate("BitmapShape",
+                                       "The image is too large to load (%1 x %2 pixels): it is %3 pixels %4, and "
+                                       "a picture can have at most %5 pixels on a side.")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(wide ? size.width() : size.height())
+        .arg(wide ? QCoreApplication::translate("BitmapShape", "wide") : QCoreApplication::translate("BitmapShape", "high"))
+        .arg(kMaxPictureSide);
 }

@@ -13,6 +13,7 @@
 
 #include <QStringList>
 
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -47,9 +48,13 @@ public:
     QStringList machineFileFilter() const override { return {}; }
     bool jobAnswer = true;  // false: the board takes no job
     bool stopAnswer = true; // false: the stop is not confirmed
+    // Memory runs out with part of the job handed to the board.
+    bool jobRunsOutOfMemory = false;
     bool runGalvoJob(CutPlan &, JobOptions &, QByteArray &, bool, const Point2 &) override
     {
         record("runGalvoJob");
+        if (jobRunsOutOfMemory)
+            throw std::bad_alloc();
         return jobAnswer;
     }
 

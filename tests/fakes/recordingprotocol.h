@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -435,8 +436,14 @@ public:
     bool supportsFastPausing() const override { return pausesAtOnce; }
     int controllerModelNumber() const override { return modelNumber; }
     QStringList machineFileFilter() const override { return fileExtensions; }
+    // The writer runs out of memory halfway, with part of the job written.
+    bool encodeRunsOutOfMemory = false;
     bool GenerateCuts(CutPlan &, JobOptions &options, QByteArray &out, bool toFile) override
     {
+        if (encodeRunsOutOfMemory) {
+            out = encoded;
+            throw std::bad_alloc();
+        }
         encodedOptions.append(options);
         encodedToFile.append(toFile);
         out = encoded;

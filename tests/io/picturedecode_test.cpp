@@ -24,6 +24,8 @@ using namespace picturefixtures;
 namespace {
 
 constexpr uint64_t kFree = uint64_t(64) << 20;
+// The memory free a case of a table sets.
+uint64_t g_freeBytes = 0;
 
 // The decoder's log lines while it lives: the words of every refusal, also
 // on the roads that drop a picture without a box.
@@ -174,4 +176,145 @@ TEST_F(PictureDecodeTest, ABitmapShorterThanTheRowsItStatesIsRefusedUnread)
     // A whole bitmap of the same kind loads.
     const QByteArray whole = bmpFile(2, 2, 24, QByteArray(16, char(0x80)));
     EXPECT_EQ(decodePicture(whole).image.size(), QSize(2, 2));
+}
+
+// Pictures made by hand that cost far more to decode or show than their
+// bytes: each arrives through the bytes road every import, paste, project
+// and SVG or PDF picture shares (the decoder, then the shape's display
+// image), and is refused with words before anything of its size is made,
+// or decoded and shown. With 512 MB free, which none of the refusals
+// below is about but where it says so.
+TEST_F(PictureDecodeTest, PicturesThatCostMoreThanTheirBytesAreRefusedWithWordsOrDecodedWithinTheBounds)
+{
+    const auto wide = [](const char *size, const char *side) {
+        return QStringLiteral("The image is too large to load (%1 pixels): it is %2 pixels wide, and a picture can "
+                              "have at most 65535 pixels on a side.")
+            .arg(QLatin1String(size), QLatin1String(side));
+    };
+    const QString inside = QStringLiteral("A picture inside the SVG image is refused: ");
+    const QByteArray wideRows = pngWithRows(524288, 2);
+    // 8 + 8 bytes of raw entry header and data per 1 MB: a side of
+    // sqrt(8 x 1 048 576) = 2896.3, counted as 2897; at 8 bytes a pixel
+    // 67 141 672 bytes, 65 MB. The reader makes 2048 x 2048 at 4 bytes.
+    const QByteArray rawIcns = icnsFile(icnsEntry("ich#", QByteArray(1 << 20, char(0x7f))));
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        uint64_t freeMb;
+        QString words;  // empty: decoded
+        QSize decoded;
+    } cases[] = {
+        {"RLE8 bitmap of 524288 x 2", rleBmpFile(524288, 2, 8), 512, wide("524288 x 2", "524288"), {}},
+        {"RLE4 bitmap of 524288 x 2", rleBmpFile(524288, 2, 4), 512, wide("524288 x 2", "524288"), {}},
+        {"RLE8 bitmap of 16777220 x 2", rleBmpFile(16777220, 2, 8), 512, wide("16777220 x 2", "16777220"), {}},
+        {"RLE4 bitmap of 16777220 x 2", rleBmpFile(16777220, 2, 4), 512, wide("16777220 x 2", "16777220"), {}},
+        {"PNG of 524288 x 2 holding its rows", wideRows, 512, wide("524288 x 2", "524288"), {}},
+        {"SVG holding that PNG", svgHolding(wideRows), 512, inside + wide("524288 x 2", "524288"), {}},
+        {"compressed SVG holding that PNG", gzipped(svgHolding(wideRows)), 512,
+         inside + wide("524288 x 2", "524288"), {}},
+        // The reader would open the file; it is not looked for.
+        {"SVG referring to a file",
+         QByteArray("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='10' "
+                    "height='10'><image width='10' height='10' xlink:href='picture.png'/></svg>"),
+         512, QStringLiteral("The SVG image refers to 'picture.png'; only pictures it holds itself are read"), {}},
+        {"compressed SVG holding a small PNG", gzipped(svgHolding(pngWithRows(4, 4))), 512, {}, {10, 10}},
+        // 2896 x 2896 pixels of one component: 8 386 816 pixels, and
+        // 2^34 / 8 386 816 = 2048 scans of work, held to 1000.
+        {"progressive JPEG of 100000 scans", progressiveJpeg(2896, 100000), 512,
+         QStringLiteral("The JPEG image is stored in 100000 scans, and at 2896 x 2896 pixels at most 1000 are read"),
+         {}},
+        // 900 000 000 pixels at 8 bytes: 6866.5 MB.
+        {"SVG holding a PNG of 30000 x 30000", svgHolding(pngStating(30000, 30000)), 512,
+         inside
+             + QStringLiteral("The image is too large to load (30000 x 30000 pixels): it needs about 6867 MB, and "
+                              "512 MB are free."),
+         {}},
+        // The screen's width and the frame's bottom: 65535 x 4000 at 8
+        // bytes, 2 097 120 000 bytes, 2000 MB.
+        {"GIF of a 65535 x 0 screen and a 0 x 0 frame at (473, 4000)", gifFrameAt(65535, 0, 473, 4000, 0, 0), 512,
+         QStringLiteral("The image is too large to load (65535 x 4000 pixels): it needs about 2000 MB, and 512 MB "
+                        "are free."),
+         {}},
+        {"icns entry stating 1 GB in 24 bytes", icnsFile(icnsEntry("ich#", 1u << 30, QByteArray(8, '\0'))), 512,
+         QStringLiteral("The icon file states an entry of 1073741824 bytes at byte 8, past the end of its 24 bytes"),
+         {}},
+        {"icns raw entry of 1 MB", rawIcns, 16,
+         QStringLiteral("The image is too large to load (2897 x 2897 pixels): it needs about 65 MB, and 16 MB are "
+                        "free."),
+         {}},
+        // The widest picture a shape takes, decoded and shown; one more
+        // pixel is refused.
+        {"RLE8 bitmap of 65535 x 2", rleBmpFile(65535, 2, 8), 512, {}, {65535, 2}},
+        {"RLE8 bitmap of 65536 x 2", rleBmpFile(65536, 2, 8), 512, wide("65536 x 2", "65536"), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_freeBytes = c.freeMb << 20;
+        imageMemoryFree = [] { return g_freeBytes; };
+        DecoderLog log;
+        std::size_t largest = 0;
+        BitmapShape shape;
+        bool loaded = false;
+        {
+            allocationwatch::Watch watch;
+            loaded = shape.loadFromData(c.bytes, true);
+            largest = watch.largest();
+        }
+        RecordProperty(c.name, std::to_string(largest));
+        if (c.words.isEmpty()) {
+            ASSERT_TRUE(loaded) << shape.loadError.toStdString();
+            ASSERT_TRUE(shape.sourceImage);
+            EXPECT_EQ(shape.sourceImage->size(), c.decoded);
+            EXPECT_FALSE(shape.displayPixmap(1.0f).isNull());
+            EXPECT_FALSE(shape.displayPixmap(0.1f).isNull());
+        } else {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(shape.loadError, c.words);
+            EXPECT_TRUE(log.lines().contains(QStringLiteral("Picture refused: ") + c.words))
+                << log.lines().join('\n').toStdString();
+        }
+        if (allocationwatch::Watch::available) {
+            EXPECT_LT(largest, std::size_t(16) << 20) << "an allocation of the picture's size";
+        }
+    }
+}
+
+// Bitmaps whose rows are stored whole under bit-field masks (BI_BITFIELDS,
+// BI_ALPHABITFIELDS) are held to the rows they hold as plain ones are: the
+// 4000 x 4000 pixels at 4 bytes stated by 66 and 70 bytes are refused
+// before the reader makes 64 000 000 bytes of them, with memory to spare.
+TEST_F(PictureDecodeTest, ABitFieldBitmapShorterThanItsRowsIsRefusedUnread)
+{
+    imageMemoryFree = [] { return uint64_t(64) << 30; };
+    struct Case
+    {
+        const char *name;
+        uint32_t compression;
+        QByteArray masks;
+    } cases[] = {
+        {"BI_BITFIELDS", 3, le32(0xff0000) + le32(0xff00) + le32(0xff)},
+        {"BI_ALPHABITFIELDS", 6, le32(0xff0000) + le32(0xff00) + le32(0xff) + le32(0xff000000u)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray dib = dibHeader(4000, 4000, 32, c.compression) + c.masks;
+        const QByteArray bmp = QByteArray("BM") + le32(uint32_t(14 + dib.size())) + le32(0)
+                               + le32(uint32_t(14 + dib.size())) + dib;
+        const QString words = QStringLiteral("The image states 4000 x 4000 pixels, more than its %1 bytes hold")
+                                  .arg(bmp.size());
+        DecoderLog log;
+        std::size_t largest = 0;
+        DecodedPicture decoded;
+        {
+            allocationwatch::Watch watch;
+            decoded = decodePicture(bmp);
+            largest = watch.largest();
+        }
+        EXPECT_TRUE(decoded.image.isNull());
+        EXPECT_EQ(decoded.error, words);
+        if (allocationwatch::Watch::available) {
+            EXPECT_LT(largest, std::size_t(1) << 20);
+        }
+    }
 }

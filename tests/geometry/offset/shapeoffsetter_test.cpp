@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -195,6 +196,32 @@ TEST_F(ShapeOffsetterTest, ARaisedCancelEndsTheComputationWithNoResult)
         o.compute(false, 0);
         EXPECT_TRUE(o.result) << repeat;
     }
+}
+
+// Memory running out in the engine at the fourth step of a series of 1 mm
+// rings in a 20 mm square: the three rings made are not the offset asked
+// for, and the computation has no result at all.
+TEST_F(ShapeOffsetterTest, ASeriesCutShortByMemoryHasNoResult)
+{
+    PathPtr square = squarePath(0, 0, 20);
+    ShapeOffsetter o;
+    o.shapes = {square.get()};
+    o.distance = -1.0f;
+    o.cornerStyle = OffsetCorner_Mitre;
+    o.repeat = true;
+    ShapeOffsetter::engineFaultHook = [](int step) {
+        if (step == 3)
+            throw std::bad_alloc();
+    };
+    o.compute(false, 0);
+    ShapeOffsetter::engineFaultHook = nullptr;
+    EXPECT_TRUE(o.outOfMemory);
+    EXPECT_FALSE(o.result);
+    // The same series with memory to spare: ten rings.
+    o.compute(false, 0);
+    EXPECT_FALSE(o.outOfMemory);
+    ASSERT_TRUE(o.result);
+    EXPECT_EQ(children(o.result.get()).size(), 10);
 }
 
 TEST_F(ShapeOffsetterTest, ArcToleranceFollowsTheDistance)

@@ -207,6 +207,14 @@ TEST_F(AiPostScriptTest, RastersBecomeBitmapsWithTheirGreyValues)
     // Sizes far past any image are refused before anything is allocated.
     EXPECT_EQ(import(header + "[1 0 0 1 0 0] 0 0 9 9 2000000000 2000000000 8 4 1 0 1 XI\nxx%%EndData\n"),
               nullptr);
+    // A raster wider than any picture an image shape takes, whose bytes are
+    // all there (524 288 x 2 at one bit: 131 072), is dropped like one the
+    // bitmap rejects, and reading goes on.
+    g = import(header + "[1 0 0 1 0 0] 0 0 524288 2 524288 2 1 1 0 0 1 XI\n" + QByteArray(131072, '\x55')
+               + "%%EndData\n0 0 m 5 5 l S\n");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->childCount(), 1);
+    EXPECT_EQ(paths(g).size(), 1);
 }
 
 TEST_F(AiPostScriptTest, GreyOfASample)

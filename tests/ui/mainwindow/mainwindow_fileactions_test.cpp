@@ -6,6 +6,7 @@
 #include "projectskit.h"
 #include "support/fakeprogressdialogs.h"
 #include "support/memorylimit.h"
+#include "tests/model/shapes/picturefixtures.h"
 
 #include "app/core/onlineaddresses.h"
 #include "app/core/settingsfolders.h"
@@ -380,6 +381,31 @@ TEST_F(FileActions, PicturesBecomeBitmapsOnTheImageLayerAndBadFilesSayWhy)
     const QStringList said = messages();
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said[0].startsWith("0:File imported in ") && said[0].endsWith(" milliseconds")) << said[0].toStdString();
+}
+
+// File › Import of pictures made by hand that cost far more than their
+// bytes (a 64-byte run-length bitmap of 524 288 x 2 pixels, whose display
+// image the toolkit cannot scale, and a progressive JPEG of 100 000 scans):
+// each is refused as a picture that does not open, nothing is added, and
+// the next picture imports.
+TEST_F(FileActions, PicturesThatCostMoreThanTheirBytesDoNotOpenAndTheWindowGoesOn)
+{
+    const QString wide = file("wide.bmp", picturefixtures::rleBmpFile(524288, 2, 8));
+    const QString scans = file("scans.jpg", picturefixtures::progressiveJpeg(2896, 100000));
+    ScriptedFiles files;
+    files.answers = {wide, scans};
+    ProjectBoxes boxes;
+    window.ui->actionImport->trigger();
+    EXPECT_EQ(boxes.titles(), (QStringList{"Open failed", "Open failed"}));
+    EXPECT_EQ(boxes.asked.value(0).text, "Unable to open image 'wide.bmp', file is possibly corrupt");
+    EXPECT_EQ(boxes.asked.value(1).text, "Unable to open image 'scans.jpg', file is possibly corrupt");
+    EXPECT_EQ(doc()->shapeCount(), 0);
+    EXPECT_EQ(undoDepth(), 0);
+
+    files.answers = {picture("next.png")};
+    window.ui->actionImport->trigger();
+    ASSERT_EQ(doc()->shapeCount(), 1);
+    EXPECT_EQ(doc()->topLevelShapes().value(0)->type(), ShapeType::Bitmap);
 }
 
 TEST_F(FileActions, AnImporterThatThrowsLeavesTheProjectAsItWas)

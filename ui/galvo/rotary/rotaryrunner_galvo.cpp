@@ -908,7 +908,8 @@ bool RotaryRunner_Galvo::sendSlice(RotarySlice &slice)
     if (sliceIndex == sliceCount - 1)
         setJobSeriesActive(false);
     QByteArray bytes;
-    const bool sent = protocol->runGalvoJob(slicePlan, options, bytes, false, offset);
+    const bool sent =
+        protocol->writeGalvoJob(slicePlan, options, bytes, false, offset) == Protocol::JobWrite::Written;
     m_sliceRun = true;
     slicePlan.items.clear();
     slicePlan.layers.clear();
@@ -922,7 +923,7 @@ bool RotaryRunner_Galvo::sendClosingJob()
     options.rotaryMode = 0;
     const Point2 offset(device ? device->width * 0.5f : 0.0f, device ? device->height * 0.5f : 0.0f);
     QByteArray bytes;
-    return protocol->runGalvoJob(empty, options, bytes, false, offset);
+    return protocol->writeGalvoJob(empty, options, bytes, false, offset) == Protocol::JobWrite::Written;
 }
 
 void RotaryRunner_Galvo::finishRun()

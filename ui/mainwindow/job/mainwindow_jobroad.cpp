@@ -577,11 +577,13 @@ bool MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
         } else {
             QElapsedTimer timer;
             timer.start();
-            success = protocol->GenerateCuts(*plan, options, bytes, mode == JobSave);
+            const Protocol::JobWrite written = protocol->writeJob(*plan, options, bytes, mode == JobSave);
             qDebug() << "Protocol::GenerateCuts time:" << timer.elapsed();
+            success = written == Protocol::JobWrite::Written;
             // A galvo board takes the job as it is encoded: a refusal there
-            // is the machine's, not the encoder's.
-            if (!success && protocol->isGalvo() && mode != JobSave)
+            // is the machine's, not the encoder's. Memory that ran out has
+            // had its box.
+            if (written == Protocol::JobWrite::Refused && protocol->isGalvo() && mode != JobSave)
                 showTransferFailed();
         }
     }
@@ -732,11 +734,11 @@ bool MainWindow::generateMachineJob(CutPlan &plan)
     QByteArray bytes;
     QElapsedTimer timer;
     timer.start();
-    const bool taken = protocol->GenerateCuts(plan, options, bytes, false);
+    const Protocol::JobWrite written = protocol->writeJob(plan, options, bytes, false);
     qDebug() << "Protocol::GenerateCuts time:" << timer.elapsed();
-    if (!taken)
+    if (written == Protocol::JobWrite::Refused)
         showTransferFailed();
-    return taken;
+    return written == Protocol::JobWrite::Written;
 }
 
 // A galvo series marks the same design run after run: the one per-run

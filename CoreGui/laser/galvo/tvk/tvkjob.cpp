@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <numbers>
 
 namespace {
@@ -390,37 +391,48 @@ bool Protocol_TVKFiber::runGalvoJob(CutPlan &plan, JobOptions &options, QByteArr
     if (jobProgressDialog)
         jobProgressDialog->setValue(0);
 
-    setOutputBit(true, settings.busyPortBit, settings.busyBitHigh);
-    setOutputBit(false, settings.readyPortBit, settings.readyBitHigh);
-    setupBoard(true, false);
-
-    TvkJobWriter w(*this, offset, jobProgressDialog.get(), total);
-    const int32_t openDelay = int32_t(settings.openMODelay);
-    w.call(kmx.set_start_list, uint32_t(1));
-    w.call(kmx.jump_abs, 0.0, 0.0);
-    w.call(kmx.enable_laser, openDelay);
-    w.items(plan, options);
-    if (settings.laserType == 0 && settings.analogEnabled)
-        w.call(kmx.write_da_x_list, int32_t(1), int32_t(0));
-    if (settings.chooseLaser2PortBit != -1)
-        w.outputList(false, settings.chooseLaser2PortBit, settings.chooseLaser2BitHigh);
-
-    if (jobProgressDialog)
-        jobProgressDialog->setValue(w.ok() ? jobProgressMaximum : 0);
-    jobProgressDialog.reset();
-
-    w.call(kmx.disable_laser, openDelay);
-    w.call(kmx.jump_abs, double(settings.redDotRestX), double(settings.redDotRestY));
-    const uint32_t length = w.ok() ? kmx.get_input_pointer() : 0;
-    w.call(kmx.set_end_of_list);
-    if (!w.ok()) {
-        // The card keeps nothing open and nothing starts; the machine's
-        // outputs say it is free again.
+    // The card keeps nothing open and nothing starts; the machine's outputs
+    // say it is free again.
+    const auto release = [this] {
         kmx.set_end_of_list();
         kmx.set_laser_control(false);
         setOutputBit(false, settings.busyPortBit, settings.busyBitHigh);
         setOutputBit(true, settings.readyPortBit, settings.readyBitHigh);
-        return false;
+    };
+    setOutputBit(true, settings.busyPortBit, settings.busyBitHigh);
+    setOutputBit(false, settings.readyPortBit, settings.readyBitHigh);
+    uint32_t length = 0;
+    try {
+        setupBoard(true, false);
+        TvkJobWriter w(*this, offset, jobProgressDialog.get(), total);
+        const int32_t openDelay = int32_t(settings.openMODelay);
+        w.call(kmx.set_start_list, uint32_t(1));
+        w.call(kmx.jump_abs, 0.0, 0.0);
+        w.call(kmx.enable_laser, openDelay);
+        w.items(plan, options);
+        if (settings.laserType == 0 && settings.analogEnabled)
+            w.call(kmx.write_da_x_list, int32_t(1), int32_t(0));
+        if (settings.chooseLaser2PortBit != -1)
+            w.outputList(false, settings.chooseLaser2PortBit, settings.chooseLaser2BitHigh);
+
+        if (jobProgressDialog)
+            jobProgressDialog->setValue(w.ok() ? jobProgressMaximum : 0);
+        jobProgressDialog.reset();
+
+        w.call(kmx.disable_laser, openDelay);
+        w.call(kmx.jump_abs, double(settings.redDotRestX), double(settings.redDotRestY));
+        length = w.ok() ? kmx.get_input_pointer() : 0;
+        w.call(kmx.set_end_of_list);
+        if (!w.ok()) {
+            release();
+            return false;
+        }
+    } catch (const std::bad_alloc &) {
+        // Memory ran out writing the list: it is closed unstarted, as a
+        // refused one, before the job road hears of it.
+        jobProgressDialog.reset();
+        release();
+        throw;
     }
     thread->listLength = length;
     thread->stopRequested = false;

@@ -17,6 +17,8 @@ class JobWindowTest : public ::testing::Test
 {
 protected:
     explicit JobWindowTest(const QString &protocolName) : protocol(protocolName) {}
+    // For a protocol that names itself.
+    JobWindowTest() = default;
     void SetUp() override
     {
         fixture = std::make_unique<ActionsFixture>();

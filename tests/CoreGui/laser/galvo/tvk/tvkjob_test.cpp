@@ -1,10 +1,11 @@
 // The TVK job output: the SDK list calls a plan becomes, the layer
 // parameters, the four pass modes, resume, the progress dialog, and a job
-// whose list cannot be written whole.
+// whose list cannot be written whole, for a refusal or for memory.
 
 #include "CoreGui/laser/galvo/galvoplan.h"
 #include "CoreGui/laser/galvo/tvk/tvkrig.h"
 #include "CoreGui/laser/protocolsupport.h"
+#include "job/jobalerts.h"
 #include "support/fakeprogressdialogs.h"
 
 #include <gtest/gtest.h>
@@ -389,6 +390,46 @@ TEST(TvkJob, AListCallThatFailsEndsTheJobUnstarted)
         EXPECT_EQ(io.back().args, (Args{8, 8}));         // ready on
         EXPECT_EQ(rig.sdk.callsOf("set_laser_control").back().args, Args{0});
     }
+}
+
+// Memory running out while the list is written (here at the fake card's
+// first mark) ends at the job door: the list is closed unstarted as a
+// refused one is, the outputs say the machine is free, and the box says
+// where memory ran out.
+TEST(TvkJob, MemoryRunningOutWritingTheListClosesItUnstarted)
+{
+    TvkRig rig;
+    rig.p.settings.busyPortBit = 2;
+    rig.p.settings.readyPortBit = 3;
+    FakeProgressDialogs dialogs;
+    QStringList boxes;
+    JobAlertHooks hooks;
+    hooks.critical = [&](const QString &title, const QString &text) { boxes << title + QStringLiteral(" | ") + text; };
+    setJobAlertHooks(hooks);
+    rig.sdk.onCall = [](const FakeTvkSdk::Call &call) {
+        if (call.name == "mark_abs")
+            throw std::bad_alloc();
+    };
+    Plan plan;
+    plan.path(plan.layer(), {{40, 50}, {41, 50}, {42, 50}});
+    JobOptions options;
+    QByteArray out;
+    EXPECT_EQ(rig.p.writeGalvoJob(plan.plan, options, out, false, Point2(50, 50)), Protocol::JobWrite::OutOfMemory);
+    rig.sdk.onCall = nullptr;
+    setJobAlertHooks({});
+    EXPECT_TRUE(plan.plan.aborted);
+    EXPECT_FALSE(rig.p.thread->startRequested);
+    EXPECT_FALSE(rig.p.jobProgressDialog);
+    const Names names = rig.names();
+    const auto at = std::find(names.begin(), names.end(), "mark_abs");
+    ASSERT_NE(at, names.end());
+    EXPECT_EQ(Names(at + 1, names.end()),
+              (Names{"set_end_of_list", "set_laser_control", "write_io_port_mask", "write_io_port_mask"}));
+    const auto io = rig.sdk.callsOf("write_io_port_mask");
+    EXPECT_EQ(io[io.size() - 2].args, (Args{0, 4})); // busy off
+    EXPECT_EQ(io.back().args, (Args{8, 8}));         // ready on
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Out of memory error | There is not enough memory to build the job.\n\n"
+                                                "It ran out while writing the job for the machine.")});
 }
 
 TEST(TvkJob, NoJobWithoutACard)
