@@ -174,6 +174,24 @@ void MainWindow::setSelectionAndNotify(const QList<Shape *> &shapes)
     LaserEvent::send(TextOrLayerEdited);
 }
 
+void MainWindow::letGoOfShapesThatLeft()
+{
+    const ProjectDocument *doc = appState().document;
+    if (!m_selection.shapes.isEmpty()) {
+        const QList<Shape *> held = doc ? doc->shapesHeld(m_selection.shapes) : QList<Shape *>();
+        // The panels and the text bar follow the selection's notice.
+        if (held.size() != m_selection.shapes.size())
+            setSelectionAndNotify(held);
+    }
+    // Under the text tool the bar keeps what it was given: it lets go
+    // itself, and stays enabled for the next text.
+    const bool went = m_textOptions && m_textOptions->letGoOfTexts([doc](const TextShape *t) {
+        return doc && doc->holdsShape(t);
+    });
+    if (went && m_canvas && m_canvas->toolId == ToolText)
+        m_textOptions->setEnabled(true);
+}
+
 float MainWindow::filletRadius() const
 {
     return m_radiusEntry ? m_radiusEntry->valueInUnits(0, false) : 0.0f;
