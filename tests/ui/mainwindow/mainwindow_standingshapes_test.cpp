@@ -26,6 +26,7 @@
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/framing/frameadvanced.h"
 #include "ui/dialogs/properties/barcodewidget.h"
+#include "ui/dialogs/properties/measuretooldialog.h"
 #include "ui/dialogs/properties/offsetdialog.h"
 #include "ui/dialogs/shapes/gridarraydialog.h"
 #include "ui/dialogs/shapes/radialarraydialog.h"
@@ -724,6 +725,35 @@ TEST_F(StandingShapes, AStepUnderAHeldButtonEndsTheGesture)
         EXPECT_EQ(rect->activeTabs().size(), window().currentToolId() == ToolAddTabs ? 1 : 0);
         leaveAndWalkTheHistory();
     }
+}
+
+// The Measure tool shows the rectangle it points at in its dialog; Undo
+// takes the rectangle away and a step frees it with the redo list. The
+// dialog has let go, so its Units button reads no shape.
+TEST_F(StandingShapes, TheMeasureDialogLetsGoOfAShapeTheHistoryTookAway)
+{
+    freshDesign();
+    showPage();
+    window().setSelectionAndNotify({});
+    window().ui->actionRectangle->trigger();
+    dragOnCanvas(canvas(), canvasPixel(canvas(), Point2(100, 100)), canvasPixel(canvas(), Point2(140, 130)));
+    ASSERT_EQ(undo().undoName(), QStringLiteral("Create Rect"));
+    Shape *rect = window().selection().shapes.value(0);
+    window().ui->actionMeasure->trigger();
+    MeasureToolDialog *measure = window().measureDialog();
+    ASSERT_NE(measure, nullptr);
+    // The pointer over the rectangle's top edge.
+    const QPoint edge = canvasPixel(canvas(), Point2(120, 130));
+    QMouseEvent hover(QEvent::MouseMove, QPointF(edge), canvas()->mapToGlobal(QPointF(edge)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas(), &hover);
+    ASSERT_EQ(measure->shape, rect);
+    window().ui->actionUndo->trigger();
+    ASSERT_FALSE(appState().document->holdsShape(rect));
+    undo().push(new UndoMoveShapes({line}, Point2(1, 0)));
+    EXPECT_NE(measure->shape, rect);
+    QTest::mouseClick(measure->pbUnits, Qt::LeftButton);
+    leaveAndWalkTheHistory();
 }
 
 // The text bar keeps the texts it was given while the Text tool is current.

@@ -190,6 +190,12 @@ void MainWindow::letGoOfShapesThatLeft()
     });
     if (went && m_canvas && m_canvas->toolId == ToolText)
         m_textOptions->setEnabled(true);
+    // The measure dialog reads the shape the tool last pointed at.
+    if (MeasureToolDialog *measure = m_measureDialog.data();
+        measure && measure->shape && !(doc && doc->holdsShape(measure->shape))) {
+        measure->lastShape = nullptr;
+        measure->setShape(nullptr);
+    }
 }
 
 float MainWindow::filletRadius() const
