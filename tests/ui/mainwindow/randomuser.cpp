@@ -750,11 +750,13 @@ void RandomUser::textToolOverSelection()
     QAction *select = m_window.ui->actionSelect;
     if (!text || !select->isEnabled())
         return;
-    // The text chosen with the Select tool, then the Text tool.
-    select->trigger();
+    // The text chosen with the Select tool, then the Text tool. Where it
+    // lies is read first: leaving the Text tool may take away a text still
+    // empty.
     const Rect2 box = text->bounds();
-    QTest::mouseClick(m_window.canvas(), Qt::LeftButton, {},
-                      onCanvas(Point2(box.x + box.width / 2.0f, box.y + box.height / 2.0f)));
+    const Point2 centre(box.x + box.width / 2.0f, box.y + box.height / 2.0f);
+    select->trigger();
+    QTest::mouseClick(m_window.canvas(), Qt::LeftButton, {}, onCanvas(centre));
     actionNamed(m_window, "actionEditText")->trigger();
 }
 
