@@ -191,6 +191,68 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
+    // A rectangle from (100, 100) to (140, 130) drawn with the Rectangle
+    // tool on a page shown whole, nothing selected before: its step is the
+    // newest and it is selected.
+    Shape *drawRectangle()
+    {
+        showPage();
+        window().setSelectionAndNotify({});
+        window().ui->actionRectangle->trigger();
+        dragOnCanvas(canvas(), canvasPixel(canvas(), Point2(100, 100)), canvasPixel(canvas(), Point2(140, 130)));
+        EXPECT_EQ(undo().undoName(), QStringLiteral("Create Rect"));
+        return window().selection().shapes.value(0);
+    }
+
+    // The design's last text, or none.
+    static TextShape *lastText()
+    {
+        TextShape *text = nullptr;
+        for (Shape *s : appState().document->topLevelShapes()) {
+            if (s->type() == ShapeType::Text)
+                text = static_cast<TextShape *>(s);
+        }
+        return text;
+    }
+
+    // The layer list's row of layer chosen, and its delete button clicked
+    // with Shift (no question).
+    void deleteLayerWithShift(const CutSetting *layer)
+    {
+        QTreeWidget *tv = window().layerList()->tvCutSettings;
+        tv->clearSelection();
+        for (int i = 0; i < tv->topLevelItemCount(); ++i) {
+            if (layerOfItem(tv->topLevelItem(i)) == layer)
+                tv->topLevelItem(i)->setSelected(true);
+        }
+        ASSERT_EQ(window().layerList()->selectedCutSetting(), layer);
+        LayerListCommands *commands = window().layerCommands();
+        const auto keys =
+            std::exchange(commands->keyboardModifiers, [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
+        QTest::mouseClick(commands->pbDeleteLayer, Qt::LeftButton);
+        commands->keyboardModifiers = keys;
+    }
+
+    // The Art Library's one graphic added with its button.
+    void addTheArtGraphic(const QString &library)
+    {
+        ArtBrowser *browser = browserWithOneGraphic(library);
+        ASSERT_NE(browser, nullptr);
+        QTest::mouseClick(browser->pbAddToProject, Qt::LeftButton);
+    }
+
+    // The camera's Trace of the captured bed, answered with a small path.
+    void traceTheBed()
+    {
+        delete std::exchange(canvas()->backgroundCapture, capturedBed());
+        dialogs.answer("TraceImageDialog", [](QDialog &d) {
+            auto &trace = static_cast<TraceImageDialog &>(d);
+            trace.tracedShapes = {linePath(nullptr, {{0, 0}, {5, 0}, {5, 5}}, true)};
+            return int(QDialog::Accepted);
+        });
+        window().traceBitmap(canvas()->backgroundCapture);
+    }
+
     // A page of 200 x 150 mm on the canvas, whole.
     void showPage()
     {
@@ -276,12 +338,7 @@ TEST_F(StandingShapes, InsideWarpOrDeformTheRoadsThatNeverAskActOnTheRecordedPre
         std::function<void()> run;
     };
     const Row rows[] = {
-        {"Art Library: Add Graphic to Project",
-         [&] {
-             ArtBrowser *browser = browserWithOneGraphic(library);
-             ASSERT_NE(browser, nullptr);
-             QTest::mouseClick(browser->pbAddToProject, Qt::LeftButton);
-         }},
+        {"Art Library: Add Graphic to Project", [&] { addTheArtGraphic(library); }},
         {"Art Library: a double click on the graphic",
          [&] {
              ArtBrowser *browser = browserWithOneGraphic(library);
@@ -305,16 +362,7 @@ TEST_F(StandingShapes, InsideWarpOrDeformTheRoadsThatNeverAskActOnTheRecordedPre
              QApplication::sendEvent(&window(), &drop);
              ArtBrowser::dragSourceReader = sourceBefore;
          }},
-        {"camera Trace of the captured bed",
-         [&] {
-             delete std::exchange(canvas()->backgroundCapture, capturedBed());
-             dialogs.answer("TraceImageDialog", [](QDialog &d) {
-                 auto &trace = static_cast<TraceImageDialog &>(d);
-                 trace.tracedShapes = {linePath(nullptr, {{0, 0}, {5, 0}, {5, 5}}, true)};
-                 return int(QDialog::Accepted);
-             });
-             window().traceBitmap(canvas()->backgroundCapture);
-         }},
+        {"camera Trace of the captured bed", [&] { traceTheBed(); }},
         {"a galvo's live framing nudge",
          [&] {
              RecordingGalvoProtocol galvo;
@@ -631,11 +679,7 @@ TEST_F(StandingShapes, UndoAndRedoWaitWhileAButtonIsHeldOnTheCanvas)
     for (const char *name : tools) {
         SCOPED_TRACE(name);
         freshDesign();
-        showPage();
-        window().setSelectionAndNotify({});
-        window().ui->actionRectangle->trigger();
-        dragOnCanvas(canvas(), canvasPixel(canvas(), Point2(100, 100)), canvasPixel(canvas(), Point2(140, 130)));
-        ASSERT_EQ(undo().undoName(), QStringLiteral("Create Rect"));
+        ASSERT_NE(drawRectangle(), nullptr);
         undo().push(new UndoMoveShapes({line}, Point2(1, 0)));
         undo().undo();
         auto *tool = window().findChild<QAction *>(QLatin1String(name));
@@ -692,12 +736,8 @@ TEST_F(StandingShapes, AStepUnderAHeldButtonEndsTheGesture)
     for (const char *name : tools) {
         SCOPED_TRACE(name);
         freshDesign();
-        showPage();
-        window().setSelectionAndNotify({});
-        window().ui->actionRectangle->trigger();
-        dragOnCanvas(canvas(), canvasPixel(canvas(), Point2(100, 100)), canvasPixel(canvas(), Point2(140, 130)));
-        ASSERT_EQ(window().selection().shapes.size(), 1);
-        Shape *rect = window().selection().shapes.first();
+        Shape *rect = drawRectangle();
+        ASSERT_NE(rect, nullptr);
         window().findChild<QAction *>(QLatin1String(name))->trigger();
         runLoopFor(5);
         const QPoint corner = canvasPixel(canvas(), Point2(140, 130));
@@ -733,12 +773,8 @@ TEST_F(StandingShapes, AStepUnderAHeldButtonEndsTheGesture)
 TEST_F(StandingShapes, TheMeasureDialogLetsGoOfAShapeTheHistoryTookAway)
 {
     freshDesign();
-    showPage();
-    window().setSelectionAndNotify({});
-    window().ui->actionRectangle->trigger();
-    dragOnCanvas(canvas(), canvasPixel(canvas(), Point2(100, 100)), canvasPixel(canvas(), Point2(140, 130)));
-    ASSERT_EQ(undo().undoName(), QStringLiteral("Create Rect"));
-    Shape *rect = window().selection().shapes.value(0);
+    Shape *rect = drawRectangle();
+    ASSERT_NE(rect, nullptr);
     window().ui->actionMeasure->trigger();
     MeasureToolDialog *measure = window().measureDialog();
     ASSERT_NE(measure, nullptr);
@@ -771,22 +807,9 @@ TEST_F(StandingShapes, TheTextBarLetsGoOfATextTheHistoryTookAway)
         std::function<void()> run;
     };
     const Road roads[] = {
-        {"an Art Library graphic",
-         [&] {
-             ArtBrowser *browser = browserWithOneGraphic(library);
-             ASSERT_NE(browser, nullptr);
-             QTest::mouseClick(browser->pbAddToProject, Qt::LeftButton);
-         }},
+        {"an Art Library graphic", [&] { addTheArtGraphic(library); }},
         {"a palette colour", [&] { clickPalette(6); }},
-        {"the camera's Trace",
-         [&] {
-             delete std::exchange(canvas()->backgroundCapture, capturedBed());
-             dialogs.answer("TraceImageDialog", [](QDialog &d) {
-                 static_cast<TraceImageDialog &>(d).tracedShapes = {squareAt(0, 0, 4)};
-                 return int(QDialog::Accepted);
-             });
-             window().traceBitmap(canvas()->backgroundCapture);
-         }},
+        {"the camera's Trace", [&] { traceTheBed(); }},
         {"a layer priority button",
          [&] {
              chooseFirstLayerRow();
@@ -881,20 +904,7 @@ TEST_F(StandingShapes, DeleteLayerLeavesNoDeletedShapeSelected)
         window().recountLayerUse();
         window().rebuildLayerTree();
         window().setSelectionAndNotify(chosen);
-        QTreeWidget *tv = window().layerList()->tvCutSettings;
-        int firstRow = -1;
-        for (int i = 0; i < tv->topLevelItemCount() && firstRow < 0; ++i) {
-            if (layerOfItem(tv->topLevelItem(i)) == first)
-                firstRow = i;
-        }
-        ASSERT_GE(firstRow, 0);
-        tv->clearSelection();
-        tv->topLevelItem(firstRow)->setSelected(true);
-        LayerListCommands *commands = window().layerCommands();
-        const auto keys =
-            std::exchange(commands->keyboardModifiers, [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
-        QTest::mouseClick(commands->pbDeleteLayer, Qt::LeftButton);
-        commands->keyboardModifiers = keys;
+        deleteLayerWithShift(first);
         // One command in its group: recorded as the command itself.
         ASSERT_EQ(undo().undoName(), QStringLiteral("Delete shapes"));
         EXPECT_EQ(heldShapeFaults(window()), "");
@@ -914,11 +924,7 @@ TEST_F(StandingShapes, AStartPointOnATextTypedIntoAgainSurvivesTheWholeHistory)
     typeNewText(QStringLiteral("AB"));
     QTest::keyClick(canvas(), Qt::Key_Escape);
     ASSERT_EQ(undo().undoName(), QStringLiteral("Create Text"));
-    TextShape *text = nullptr;
-    for (Shape *s : appState().document->topLevelShapes()) {
-        if (s->type() == ShapeType::Text)
-            text = static_cast<TextShape *>(s);
-    }
+    TextShape *text = lastText();
     ASSERT_NE(text, nullptr);
     // Typed into again: a click on it with the Text tool, and a key.
     const Rect2 box = text->bounds();
@@ -953,28 +959,14 @@ TEST_F(StandingShapes, TypingIntoATextAnotherStepDeletedRecordsNothing)
     showPage();
     typeNewText(QStringLiteral("AB"));
     QTest::keyClick(canvas(), Qt::Key_Escape);
-    TextShape *text = nullptr;
-    for (Shape *s : appState().document->topLevelShapes()) {
-        if (s->type() == ShapeType::Text)
-            text = static_cast<TextShape *>(s);
-    }
+    TextShape *text = lastText();
     ASSERT_NE(text, nullptr);
     const Rect2 box = text->bounds();
     QTest::mouseClick(canvas(), Qt::LeftButton, {},
                       canvasPixel(canvas(), Point2(box.x + box.width / 2.0f, box.y + box.height / 2.0f)));
     QTest::keyClicks(canvas(), QStringLiteral("x"));
     ASSERT_EQ(undo().undoName(), QStringLiteral("Edit Text")) << "the click did not start an edit of the text";
-    QTreeWidget *tv = window().layerList()->tvCutSettings;
-    tv->clearSelection();
-    for (int i = 0; i < tv->topLevelItemCount(); ++i) {
-        if (layerOfItem(tv->topLevelItem(i)) == text->layer)
-            tv->topLevelItem(i)->setSelected(true);
-    }
-    LayerListCommands *commands = window().layerCommands();
-    const auto keys =
-        std::exchange(commands->keyboardModifiers, [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
-    QTest::mouseClick(commands->pbDeleteLayer, Qt::LeftButton);
-    commands->keyboardModifiers = keys;
+    deleteLayerWithShift(text->layer);
     ASSERT_EQ(window().currentToolId(), int(ToolText));
     ASSERT_FALSE(appState().document->holdsShape(text));
     const QString string = text->text;
