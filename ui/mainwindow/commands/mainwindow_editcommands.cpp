@@ -185,9 +185,12 @@ void MainWindow::letGoOfShapesThatLeft()
     }
     // Under the text tool the bar keeps what it was given: it lets go
     // itself, and stays enabled for the next text.
-    const bool went = m_textOptions && m_textOptions->letGoOfTexts([doc](const TextShape *t) {
-        return doc && doc->holdsShape(t);
-    });
+    bool went = false;
+    if (m_textOptions && !m_textOptions->textShapes.isEmpty()) {
+        const QList<Shape *> loaded(m_textOptions->textShapes.cbegin(), m_textOptions->textShapes.cend());
+        const QList<Shape *> held = doc ? doc->shapesHeld(loaded) : QList<Shape *>();
+        went = m_textOptions->letGoOfTexts([&held](const TextShape *t) { return held.contains(t); });
+    }
     if (went && m_canvas && m_canvas->toolId == ToolText)
         m_textOptions->setEnabled(true);
     // The measure dialog reads the shape the tool last pointed at.
