@@ -117,6 +117,8 @@ public:
     // do nothing. A step that comes anyway ends the gesture: the tool
     // cancels, and the rest of it (moves, release) never reaches the tool.
     // The tool's own steps, made while the canvas hands it an event, pass.
+    // While an owner refuses other steps (a tool dialog holds shapes) no
+    // press reaches the tool.
     bool gestureHeld() const { return m_gesture == GestureHeld; }
     void recordStanding() override;
     bool allowsHistoryMove(const UndoNode *entry, bool undo) const override;
@@ -278,6 +280,8 @@ private:
     };
     void beginGesture();
     void endGesture();
+    // An owner at the undo manager asks the commands to do nothing now.
+    bool stepsRefusedNow() const;
 
     CanvasHost *m_host = nullptr;
     int m_timer = 0;

@@ -100,6 +100,12 @@ void EditWindow::recordStanding()
     }
 }
 
+bool EditWindow::stepsRefusedNow() const
+{
+    const UndoManager *undo = appState().undoManager;
+    return undo && undo->stepsRefused();
+}
+
 bool EditWindow::allowsHistoryMove(const UndoNode *, bool) const
 {
     return m_gesture != GestureHeld || m_toolCalls > 0;
@@ -183,6 +189,13 @@ void EditWindow::mousePressEvent(QMouseEvent *event)
         if (leftButtonViewDrag || toolId == ToolViewDrag) {
             startPan(pos, Qt::LeftButton);
         } else if (hasDocument() && tool) {
+            // While an owner refuses other steps (a tool dialog holds
+            // shapes), this press and the rest of its gesture are not the
+            // tool's: what it would record could act under the dialog.
+            if (stepsRefusedNow()) {
+                m_gesture = GestureAbandoned;
+                break;
+            }
             Point2 p = toScenePoint(pos);
             beginGesture();
             const ToolCall call(*this);
@@ -272,7 +285,7 @@ void EditWindow::mouseReleaseEvent(QMouseEvent *event)
 void EditWindow::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && hasDocument()) {
-        if (tool) {
+        if (tool && !stepsRefusedNow()) {
             Point2 p = toScenePoint(event->position().toPoint());
             const ToolCall call(*this);
             tool->mouseDoubleClick(p);

@@ -6,6 +6,8 @@
 //   VT_RANDOM_USER_EVERY  steps between the round trips (20 by default; 1
 //                         finds the very step that breaks one)
 //   VT_RANDOM_USER_DUMP   a folder: a round trip that fails writes both files there
+//   VT_RANDOM_USER_TRACE  set: each step is printed as it is played (a seed
+//                         that crashes prints no fault)
 // for example VT_RANDOM_USER_SEEDS=17 vt_ui_tests --gtest_filter='MainWindowRandomUser.*'.
 // Each fault a seed found keeps its replay below, named after the fault.
 

@@ -767,6 +767,35 @@ TEST_F(StandingShapes, AStepUnderAHeldButtonEndsTheGesture)
     }
 }
 
+// Edit Text holds its text (and the state it was opened on) while it is
+// open. A tool chosen meanwhile, as its shortcut chooses it, gets no press:
+// a drag over the text moves and scales nothing, so OK records the edit on
+// the text as the dialog found it and the history walks cleanly.
+TEST_F(StandingShapes, WhileAToolDialogHoldsShapesNoPressReachesTheTool)
+{
+    freshDesign();
+    showPage();
+    editNewText(QStringLiteral("kept"), QStringLiteral("typed"));
+    TextShape *text = lastText();
+    ASSERT_NE(text, nullptr);
+    const QByteArray before = designBytes();
+    window().ui->actionSelect->trigger();
+    ASSERT_EQ(window().currentToolId(), int(ToolSelection));
+    const Rect2 box = text->bounds();
+    for (const Point2 &from : {Point2(box.x + box.width / 2.0f, box.y + box.height / 2.0f),
+                               Point2(box.x + box.width, box.y)}) {
+        dragOnCanvas(canvas(), canvasPixel(canvas(), from), canvasPixel(canvas(), from + Point2(15, -10)));
+        runLoopFor(5);
+    }
+    EXPECT_EQ(designBytes().toStdString(), before.toStdString()) << "a drag changed the design under Edit Text";
+    QDialog *dialog = window().openModelessDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    runLoopFor(5);
+    EXPECT_EQ(undo().undoName(), QStringLiteral("Edit Text Shape"));
+    leaveAndWalkTheHistory();
+}
+
 // The Measure tool shows the rectangle it points at in its dialog; Undo
 // takes the rectangle away and a step frees it with the redo list. The
 // dialog has let go, so its Units button reads no shape.

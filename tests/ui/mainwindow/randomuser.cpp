@@ -62,6 +62,7 @@
 #include <QTreeWidget>
 
 #include <array>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -316,8 +317,12 @@ std::string RandomUser::play(int steps)
         QTest::mouseClick(box->button(how == 2 ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok), Qt::LeftButton);
         return d.result();
     });
+    // A seed that crashes leaves no fault to print: its steps as they go.
+    const bool trace = qEnvironmentVariableIsSet("VT_RANDOM_USER_TRACE");
     for (int i = 0; i < steps; ++i) {
         step();
+        if (trace)
+            fprintf(stderr, "random user step %d: %s\n", i + 1, qPrintable(log.constLast()));
         // Some controls act a moment later (the priority buttons, 10 ms);
         // a real loop deletes what closed.
         runLoopFor(15);
