@@ -978,6 +978,50 @@ TEST_F(StandingShapes, AStartPointOnATextTypedIntoAgainSurvivesTheWholeHistory)
     EXPECT_EQ(text->toPath()->startVertex, 3);
 }
 
+// A click with the Text tool on empty canvas places a new text, standing
+// last in the design without a step; File > Import waits to be redone, and
+// its step adds the drawing at the end and ungroups it there, taking the
+// place next to the text. An empty text leaves before Redo (it would go
+// without a trace after it); one with text stays and is recorded once the
+// Redo ends its edit. Either way Undo and Redo afterwards find every shape
+// they name.
+TEST_F(StandingShapes, ARedoNeverTakesItsPlaceNextToANewText)
+{
+    QTemporaryDir dir;
+    const QString drawing = dir.filePath(QStringLiteral("parts.svg"));
+    {
+        QFile svg(drawing);
+        ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\" height=\"30mm\" viewBox=\"0 0 40 30\">"
+                  "<rect x=\"2\" y=\"2\" width=\"12\" height=\"12\" fill=\"none\" stroke=\"black\"/>"
+                  "<circle cx=\"28\" cy=\"15\" r=\"8\" fill=\"none\" stroke=\"red\"/></svg>");
+    }
+    for (const QString &typed : {QString(), QStringLiteral("AB")}) {
+        SCOPED_TRACE(typed.isEmpty() ? "an empty text" : "a typed text");
+        freshDesign();
+        showPage();
+        fileAnswer = drawing;
+        window().ui->actionImport->trigger();
+        fileAnswer.clear();
+        const int depth = undo().undoList.count;
+        ASSERT_GT(depth, 0) << "nothing was imported";
+        window().ui->actionUndo->trigger();
+        typeNewText(typed);
+        TextShape *text = lastText();
+        ASSERT_NE(text, nullptr);
+        window().ui->actionRedo->trigger();
+        if (typed.isEmpty()) {
+            EXPECT_EQ(undo().undoList.count, depth) << "the import was not redone";
+            EXPECT_NE(lastText(), text) << "the empty text still stands";
+        } else {
+            EXPECT_EQ(undo().undoList.count, depth + 1) << "the import and the text";
+            EXPECT_EQ(undo().undoName(), QStringLiteral("Create Text"));
+        }
+        EXPECT_EQ(heldShapeFaults(window()), "");
+        leaveAndWalkTheHistory();
+    }
+}
+
 // The Text tool edits an existing text; Delete Layer (Shift on the layer
 // list's button) takes it out of the design, the tool staying. The keys
 // typed then end the edit: no step is recorded on the text the deletion
