@@ -119,7 +119,6 @@ public:
     // The tool's own steps, made while the canvas hands it an event, pass.
     // While an owner refuses other steps (a tool dialog holds shapes) no
     // press reaches the tool.
-    bool gestureHeld() const { return m_gesture == GestureHeld; }
     void recordStanding() override;
     bool allowsHistoryMove(const UndoNode *entry, bool undo) const override;
     bool refusesOtherSteps() const override;

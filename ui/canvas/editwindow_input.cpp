@@ -68,7 +68,8 @@ EditWindow::ToolCall::ToolCall(EditWindow &canvas) : m_canvas(canvas)
 
 EditWindow::ToolCall::~ToolCall()
 {
-    // The tool's own steps showed Undo as its own moves may take it.
+    // The tool's own steps refreshed Undo and Redo as the tool may use
+    // them: greyed again while the button stays down.
     if (--m_canvas.m_toolCalls == 0 && m_canvas.m_gesture == GestureHeld)
         LaserEvent::send(UndoStackChanged);
 }

@@ -427,8 +427,8 @@ public:
     void releaseToolDialogShapes();
     bool allowsHistoryMove(const UndoNode *, bool) const override { return false; }
     bool refusesOtherSteps() const override { return true; }
-    // The selection and the text bar let go of what left the design; the
-    // panels that show the selection follow it.
+    // The selection, the text bar and the measure dialog let go of what
+    // left the design; the panels that show the selection follow it.
     void letGoOfShapesThatLeft() override;
 
     // ---- CanvasHost ----
