@@ -100,6 +100,37 @@ bool ProjectDocument::containsShape(const Shape *shape) const
     return shape && shapes.contains(shape);
 }
 
+namespace {
+
+const Shape *outermost(const Shape *shape)
+{
+    while (shape && shape->parent)
+        shape = shape->parent;
+    return shape;
+}
+
+} // namespace
+
+bool ProjectDocument::holdsShape(const Shape *shape) const
+{
+    return containsShape(outermost(shape));
+}
+
+QList<Shape *> ProjectDocument::shapesHeld(const QList<Shape *> &shapes) const
+{
+    QSet<const MinNode *> top;
+    if (!shapes.isEmpty()) {
+        for (const MinNode *n = this->shapes.head; n; n = n->next)
+            top.insert(n);
+    }
+    QList<Shape *> held;
+    for (Shape *s : shapes) {
+        if (const Shape *o = outermost(s); o && top.contains(o))
+            held.append(s);
+    }
+    return held;
+}
+
 Shape *ProjectDocument::firstShape() const
 {
     return asShape(shapes.head);

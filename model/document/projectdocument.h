@@ -53,6 +53,12 @@ public:
     // Unlinks without deleting: ownership goes back to the caller.
     void removeShape(Shape *shape, bool releaseLayerUse) override;
     bool containsShape(const Shape *shape) const;
+    // The shape lies in the document at any depth: it or the group holding
+    // it is one of the document's shapes.
+    bool holdsShape(const Shape *shape) const;
+    // Those of `shapes` the document holds, in their order; one walk of the
+    // document however long the list.
+    QList<Shape *> shapesHeld(const QList<Shape *> &shapes) const;
     Shape *firstShape() const;
     Shape *lastShape() const;
     // Shapes at every depth, groups counted themselves.

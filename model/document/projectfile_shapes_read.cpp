@@ -751,6 +751,13 @@ void ProjectDocument::readBackupPath(QXmlStreamReader &reader, Shape *shape)
     if (text->backupPath)
         mirrorFixupShapes.removeAll(text->backupPath.get());
     text->backupPath.reset(static_cast<PathShape *>(result));
+    // The start saved with the outline is the text's: the layout from its
+    // font gives the same vertices.
+    if (PathShape *backup = text->backupPath.get()) {
+        text->startVertex = backup->startVertex;
+        text->startDirection = backup->direction;
+        text->flags.setCache(ShapeFlags::PathStale);
+    }
 }
 
 bool ProjectDocument::ReadShapes(QIODevice *device, bool countLayerUse)

@@ -18,6 +18,9 @@ constexpr float kSnapParamMin = -0.075f;
 constexpr float kSnapParamMax = 1.075f;
 // Exact reprojection: the tab must already lie on the outline.
 constexpr float kExactTolerance = 0.001f;
+// A tab whose snapped point lies this near (own coordinates) is on the
+// outline already.
+constexpr float kOnOutline = 0.0001f;
 
 } // namespace
 
@@ -122,9 +125,14 @@ void Shape::reprojectTabs(bool exact, float tolerance)
         tol = 4.0f * layer->tabSize;
     QList<Point2> kept;
     kept.reserve(primaryTabs.size());
-    for (Point2 p : std::as_const(primaryTabs))
-        if (snapPointToPath(p, tol))
-            kept.append(p);
+    for (const Point2 &tab : std::as_const(primaryTabs)) {
+        Point2 p = tab;
+        if (!snapPointToPath(p, tol))
+            continue;
+        // Snapped again it would move by rounding, and the undo of its own
+        // step, which takes out that very point, would miss it.
+        kept.append((p - tab).length() <= kOnOutline ? tab : p);
+    }
     primaryTabs = kept;
     clearChanged();
 }

@@ -95,6 +95,10 @@ void TextShape::copyFrom(const TextShape &source)
     missingFontName = source.missingFontName;
     missingFontFlags = source.missingFontFlags;
     rtl = source.rtl;
+    startVertex = source.startVertex;
+    startDirection = source.startDirection;
+    appliedStartVertex = source.appliedStartVertex;
+    appliedStartDirection = source.appliedStartDirection;
     flags.setCache(ShapeFlags::PathStale, source.flags.hasCache(ShapeFlags::PathStale));
     // A state without an outline or backup path must not keep this text's.
     outline.reset(source.outline ? source.outline->clone() : nullptr);
@@ -450,12 +454,32 @@ void TextShape::closeSubpath(int first, int last, bool keepClosingLine)
         outline->prims.removeLast();
 }
 
+void TextShape::keepOutlineStart()
+{
+    if (outline && (outline->startVertex != appliedStartVertex || outline->direction != appliedStartDirection)) {
+        startVertex = outline->startVertex;
+        startDirection = outline->direction;
+    }
+}
+
+void TextShape::applyOutlineStart()
+{
+    if (!outline)
+        return;
+    outline->startVertex = startVertex >= 0 && startVertex < outline->verts.size() ? startVertex : -1;
+    outline->direction = startDirection;
+    appliedStartVertex = outline->startVertex;
+    appliedStartDirection = outline->direction;
+}
+
 void TextShape::rebuildOutline()
 {
     quickOutline = textQuickPreview;
+    keepOutlineStart();
     outline.reset();
     if (useBackupPath && backupPath) {
         outline.reset(backupPath->clone());
+        applyOutlineStart();
         return;
     }
     prepareFont();
@@ -519,6 +543,7 @@ void TextShape::rebuildOutline()
     outline->powerScale = powerScale;
     outline->setTransform(globalTransform());
     outline->flags.setCache(ShapeFlags::PathStale, false);
+    applyOutlineStart();
     boundsRect = outline->bounds();
 
     if (!path && boundsRect.width > 0.0f) {

@@ -142,6 +142,16 @@ public:
     // first look at it after the quick mode ends lays it out in full, so a
     // text touched while another was typed is saved as Undo and Redo give it.
     bool quickOutline = false;
+    // The start vertex and direction the user gave the outline (the Start
+    // Points tool writes them into it, the file keeps them with it): every
+    // outline laid out again takes them while the start lies on it, so Undo
+    // and Redo of a layout change give the start back.
+    int32_t startVertex = -1;
+    int32_t startDirection = 0;
+    // What the last layout gave its outline; the outline holding anything
+    // else was set since.
+    int32_t appliedStartVertex = -1;
+    int32_t appliedStartDirection = 0;
 
     // ---- bent text and text on a path (model/textshape_bend.cpp) ----
     // Radius of the circle through the origin and bendPoint, centred on the
@@ -182,5 +192,9 @@ private:
     void closeSubpath(int first, int last, bool keepClosingLine = false);
     void afterTextProperty();
     void weldOutline();
+    // Before a layout: a start set on the outline becomes the text's own.
+    void keepOutlineStart();
+    // After it: the new outline takes the text's start.
+    void applyOutlineStart();
 
 };

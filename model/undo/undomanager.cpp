@@ -49,6 +49,8 @@ LayerOrder orderAfterSettling()
 
 PendingShapeOwner::~PendingShapeOwner() = default;
 
+ShapeHolder::~ShapeHolder() = default;
+
 void PendingShapeOwner::prepareHistoryMove(const UndoNode *entry, bool undo)
 {
     Q_UNUSED(entry);
@@ -121,6 +123,28 @@ void UndoManager::finishStep(UndoNode *step)
     if (keepRefilledLayersInPlace(step->layersBefore))
         LaserEvent::send(LayersChanged);
     step->layersAfter = currentLayerOrder();
+    holdersLetGo();
+}
+
+void UndoManager::holdersLetGo()
+{
+    // A holder may leave the list (or another join) while it lets go.
+    const QList<ShapeHolder *> holders = m_holders;
+    for (ShapeHolder *holder : holders) {
+        if (m_holders.contains(holder))
+            holder->letGoOfShapesThatLeft();
+    }
+}
+
+void UndoManager::addShapeHolder(ShapeHolder *holder)
+{
+    if (holder && !m_holders.contains(holder))
+        m_holders.append(holder);
+}
+
+void UndoManager::removeShapeHolder(ShapeHolder *holder)
+{
+    m_holders.removeAll(holder);
 }
 
 void UndoManager::push(UndoNode *command)
@@ -370,6 +394,7 @@ void UndoManager::undo()
     if (restoreLayerOrder(entry->layersBefore))
         LaserEvent::send(LayersChanged);
     redoList.insertAfter(nullptr, entry);
+    holdersLetGo();
     announceUndoRedo();
 }
 
@@ -385,6 +410,7 @@ void UndoManager::redo()
     if (restoreLayerOrder(entry->layersAfter))
         LaserEvent::send(LayersChanged);
     undoList.insertAfter(nullptr, entry);
+    holdersLetGo();
     announceUndoRedo();
 }
 

@@ -98,6 +98,18 @@ public:
     virtual bool refusesOtherSteps() const { return false; }
 };
 
+// Someone who keeps pointers to shapes of the document between steps
+// without owning them: the window's selection and its text bar, a panel. A
+// shape that leaves the document belongs to a step from then on, and the
+// next step may free it. After every step, Undo and Redo each holder lets
+// go of what left and loads again from what stays.
+class ShapeHolder
+{
+public:
+    virtual ~ShapeHolder();
+    virtual void letGoOfShapesThatLeft() = 0;
+};
+
 // The one history keeper (a member of AppState). GUI thread only.
 class UndoManager
 {
@@ -149,6 +161,11 @@ public:
     // An owner asks the commands to do nothing now (see refusesOtherSteps).
     bool stepsRefused() const;
 
+    // The holders of shapes (see ShapeHolder). Adding one listed already
+    // changes nothing.
+    void addShapeHolder(ShapeHolder *holder);
+    void removeShapeHolder(ShapeHolder *holder);
+
     // While one lives, an owner makes, undoes or records its own commands:
     // they pass without settling.
     class OwnSteps
@@ -179,8 +196,11 @@ private:
     // A step that reached the history: its cut order after it, refilled
     // layers kept in place.
     void finishStep(UndoNode *step);
+    // After a step reached the history, an Undo or a Redo.
+    void holdersLetGo();
 
     QList<PendingShapeOwner *> m_pending;
+    QList<ShapeHolder *> m_holders;
     int m_ownSteps = 0;
 };
 

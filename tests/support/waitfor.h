@@ -47,3 +47,30 @@ inline void processFor(int ms)
         QThread::msleep(1);
     }
 }
+
+#include <QEventLoop>
+#include <QTimer>
+
+// Runs a real event loop for about ms. processEvents at loop level 0 never
+// delivers a deleteLater; a running loop does, as the program's does: what
+// was posted before it at once, what its own events post when they return.
+inline void runLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// runLoopFor until the condition holds or the bound (ms) runs out; false on
+// time-out.
+inline bool runLoopUntil(const std::function<bool()> &pred, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return false;
+        runLoopFor(2);
+    }
+    return true;
+}

@@ -62,6 +62,7 @@ EditWindow::EditWindow(QWidget *parent) : QWidget(parent)
 
 EditWindow::~EditWindow()
 {
+    endGesture();
     // The tool may still talk to the window or the canvas as it goes.
     tool.reset();
     delete backgroundCapture;
@@ -100,6 +101,8 @@ void EditWindow::setTool(int id)
         }
     }
     toolId = id;
+    // The next tool starts without the last one's gesture.
+    endGesture();
     if (tool) {
         canvasLog("Releasing Tool:", tool->name());
         tool.reset();
@@ -128,29 +131,38 @@ void EditWindow::setTool(int id)
 
 void EditWindow::refreshTool()
 {
-    if (tool)
+    if (tool) {
+        const ToolCall call(*this);
         tool->refresh();
+    }
     update();
 }
 
 void EditWindow::shapesChanged()
 {
-    if (tool)
+    if (tool) {
+        const ToolCall call(*this);
         tool->shapesChanged();
+    }
     update();
     if (hasPosition)
         positionText(lastPosition);
 }
 
-void EditWindow::cancelTool()
+bool EditWindow::cancelTool()
 {
-    if (tool)
-        tool->cancel();
+    bool cancelled = false;
+    if (tool) {
+        const ToolCall call(*this);
+        cancelled = tool->cancel();
+    }
     update();
+    return cancelled;
 }
 
 bool EditWindow::pasteText(const QString &text)
 {
+    const ToolCall call(*this);
     return toolId == ToolText && tool && tool->insertText(text);
 }
 

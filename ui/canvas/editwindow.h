@@ -10,6 +10,7 @@
 #include "app/core/matrix2.h"
 #include "app/core/point2.h"
 #include "app/core/rect2.h"
+#include "model/undo/undomanager.h"
 #include "ui/tools/drawingstamp.h"
 
 #include <QCursor>
@@ -57,7 +58,7 @@ struct CanvasPaintStats
     qint64 elapsedMs = 0;
 };
 
-class EditWindow : public QWidget
+class EditWindow : public QWidget, public PendingShapeOwner
 {
     Q_OBJECT
 public:
@@ -95,7 +96,9 @@ public:
     void setTool(int id);
     void refreshTool();
     void shapesChanged();
-    void cancelTool();
+    // The tool abandons what it is doing; its answer (true: there was
+    // something).
+    bool cancelTool();
     // Only while the Text tool is current: the tool's insertText.
     bool pasteText(const QString &text);
     void setTextEditing(bool on) { textEditing = on; }
@@ -108,6 +111,18 @@ public:
     void setFlashLayer(CutSetting *layer, int ticks);
     // What the 100 ms timer does on each tick.
     void tick();
+    // ---- the gesture under a held button (editwindow_input.cpp) ----
+    // From the press the tool takes to its release the tool may hold shapes
+    // it picked: Undo and Redo wait (greyed), and the commands that ask first
+    // do nothing. A step that comes anyway ends the gesture: the tool
+    // cancels, and the rest of it (moves, release) never reaches the tool.
+    // The tool's own steps, made while the canvas hands it an event, pass.
+    // While an owner refuses other steps (a tool dialog holds shapes) no
+    // press reaches the tool.
+    void recordStanding() override;
+    bool allowsHistoryMove(const UndoNode *entry, bool undo) const override;
+    bool refusesOtherSteps() const override;
+
     // The canvas's part of the main window's change events: repaint (1001),
     // the tool's refresh (1005), shapesChanged (1006, 1013, 1014) and
     // cancelTool (1008). Other types do nothing here.
@@ -249,8 +264,29 @@ private:
     // The display scale per image pixel of a picture drawn through t.
     static void pictureScale(const QTransform &t, BitmapShape *bitmap, float &kx, float &ky);
 
+    // While one lives the canvas is handing the tool an event; the last to
+    // go shows again whether Undo and Redo wait.
+    class ToolCall
+    {
+    public:
+        explicit ToolCall(EditWindow &canvas);
+        ~ToolCall();
+        ToolCall(const ToolCall &) = delete;
+        ToolCall &operator=(const ToolCall &) = delete;
+
+    private:
+        EditWindow &m_canvas;
+    };
+    void beginGesture();
+    void endGesture();
+    // An owner at the undo manager asks the commands to do nothing now.
+    bool stepsRefusedNow() const;
+
     CanvasHost *m_host = nullptr;
     int m_timer = 0;
+    enum Gesture { NoGesture, GestureHeld, GestureAbandoned };
+    Gesture m_gesture = NoGesture;
+    int m_toolCalls = 0;
 };
 
 // The program's canvas: the main window publishes its canvas here while it

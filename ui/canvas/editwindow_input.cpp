@@ -59,6 +59,64 @@ int keypadDigit(const QKeyEvent *event)
 
 } // namespace
 
+// ---- the gesture under a held button ----
+
+EditWindow::ToolCall::ToolCall(EditWindow &canvas) : m_canvas(canvas)
+{
+    ++m_canvas.m_toolCalls;
+}
+
+EditWindow::ToolCall::~ToolCall()
+{
+    // The tool's own steps refreshed Undo and Redo as the tool may use
+    // them: greyed again while the button stays down.
+    if (--m_canvas.m_toolCalls == 0 && m_canvas.m_gesture == GestureHeld)
+        LaserEvent::send(UndoStackChanged);
+}
+
+void EditWindow::beginGesture()
+{
+    m_gesture = GestureHeld;
+    if (UndoManager *undo = appState().undoManager)
+        undo->addPendingOwner(this);
+}
+
+void EditWindow::endGesture()
+{
+    m_gesture = NoGesture;
+    if (UndoManager *undo = appState().undoManager)
+        undo->removePendingOwner(this);
+}
+
+void EditWindow::recordStanding()
+{
+    if (m_toolCalls > 0 || m_gesture != GestureHeld)
+        return;
+    m_gesture = GestureAbandoned;
+    if (UndoManager *undo = appState().undoManager)
+        undo->removePendingOwner(this);
+    if (tool) {
+        const ToolCall call(*this);
+        tool->cancel();
+    }
+}
+
+bool EditWindow::stepsRefusedNow() const
+{
+    const UndoManager *undo = appState().undoManager;
+    return undo && undo->stepsRefused();
+}
+
+bool EditWindow::allowsHistoryMove(const UndoNode *, bool) const
+{
+    return m_gesture != GestureHeld || m_toolCalls > 0;
+}
+
+bool EditWindow::refusesOtherSteps() const
+{
+    return m_gesture == GestureHeld && m_toolCalls == 0;
+}
+
 // ---- events the base class routes through event() ----
 
 bool EditWindow::event(QEvent *event)
@@ -84,6 +142,7 @@ bool EditWindow::event(QEvent *event)
     case QEvent::InputMethod: {
         auto *im = static_cast<QInputMethodEvent *>(event);
         canvasLog(QStringLiteral("Input method: ") + im->commitString());
+        const ToolCall call(*this);
         if (!im->commitString().isEmpty() && tool && tool->insertText(im->commitString())) {
             event->accept();
             return true;
@@ -131,14 +190,25 @@ void EditWindow::mousePressEvent(QMouseEvent *event)
         if (leftButtonViewDrag || toolId == ToolViewDrag) {
             startPan(pos, Qt::LeftButton);
         } else if (hasDocument() && tool) {
+            // While an owner refuses other steps (a tool dialog holds
+            // shapes), this press and the rest of its gesture are not the
+            // tool's: what it would record could act under the dialog.
+            if (stepsRefusedNow()) {
+                m_gesture = GestureAbandoned;
+                break;
+            }
             Point2 p = toScenePoint(pos);
+            beginGesture();
+            const ToolCall call(*this);
             tool->mousePress(p);
             update();
         }
         break;
     case Qt::RightButton:
-        if (hasDocument() && tool && toolId == ToolLine)
+        if (hasDocument() && tool && toolId == ToolLine) {
+            const ToolCall call(*this);
             tool->cancel();
+        }
         break;
     default:
         break;
@@ -160,8 +230,13 @@ void EditWindow::mouseMoveEvent(QMouseEvent *event)
         panByPixels(float(d.x()), float(d.y()));
         return;
     }
-    if (tool && hasDocument()) {
+    // A release that never came (a window took the pointer) ends the
+    // gesture; the rest of an abandoned one is not the tool's.
+    if (m_gesture != NoGesture && !(event->buttons() & Qt::LeftButton))
+        endGesture();
+    if (tool && hasDocument() && m_gesture != GestureAbandoned) {
         Point2 p = toScenePoint(pos);
+        const ToolCall call(*this);
         tool->mouseMove(p);
         if (tool && tool->changed) {
             tool->changed = false;
@@ -180,11 +255,22 @@ void EditWindow::mouseReleaseEvent(QMouseEvent *event)
         updatePosition(pos);
         return;
     }
-    if ((button == Qt::LeftButton || button == Qt::RightButton) && !hasDocument())
+    if ((button == Qt::LeftButton || button == Qt::RightButton) && !hasDocument()) {
+        if (button == Qt::LeftButton)
+            endGesture();
         return;
-    if (button == Qt::LeftButton && tool) {
+    }
+    if (button == Qt::LeftButton && m_gesture == GestureAbandoned) {
+        endGesture();
+        if (m_host)
+            m_host->toolPressEnded();
+    } else if (button == Qt::LeftButton && tool) {
         Point2 p = toScenePoint(pos);
-        tool->mouseRelease(p);
+        {
+            const ToolCall call(*this);
+            tool->mouseRelease(p);
+        }
+        endGesture();
         update();
         // The selection a click picks or a drawn shape gets is made while the
         // button is still down, when the tool refuses the edit commands.
@@ -200,8 +286,9 @@ void EditWindow::mouseReleaseEvent(QMouseEvent *event)
 void EditWindow::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && hasDocument()) {
-        if (tool) {
+        if (tool && !stepsRefusedNow()) {
             Point2 p = toScenePoint(event->position().toPoint());
+            const ToolCall call(*this);
             tool->mouseDoubleClick(p);
         }
         update();
@@ -329,16 +416,19 @@ void EditWindow::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (tool && tool->keyPress(event)) {
-        event->accept();
-        return;
+    if (tool) {
+        const ToolCall call(*this);
+        if (tool->keyPress(event)) {
+            event->accept();
+            return;
+        }
     }
     switch (key) {
     case Qt::Key_Escape:
         if (tool) {
             if (toolId == ToolSelection && !selectedShapes().isEmpty()) {
                 appState().undoManager->push(new UndoChangeSelection(QList<Shape *>()));
-            } else if (!tool->cancel()) {
+            } else if (!cancelTool()) {
                 requestTool(ToolSelection);
                 if (m_host)
                     m_host->refreshSelectionPanels();
@@ -402,9 +492,12 @@ void EditWindow::keyReleaseEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (tool && tool->keyRelease(event)) {
-        event->accept();
-        return;
+    if (tool) {
+        const ToolCall call(*this);
+        if (tool->keyRelease(event)) {
+            event->accept();
+            return;
+        }
     }
     const int key = event->key();
     if (isModifierKey(key)) {

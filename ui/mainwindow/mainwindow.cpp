@@ -547,6 +547,8 @@ void MainWindow::installHooks()
     setDockMessageHook([this](const QString &text, int kind) { postMessage(text, kind); });
     createPrintCutActions();
     setSelectionNotifier([this](const QList<Shape *> &shapes) { setSelectionAndNotify(shapes); });
+    if (UndoManager *undo = appState().undoManager)
+        undo->addShapeHolder(this);
     setRecentFontRecorder([this](FontEntry font) { recordRecentFont(font); });
     ArrayShape::setMirrorStateReader(&prefsMirrorState);
     ImageCache::setPreferenceReader([] {
@@ -571,6 +573,8 @@ void MainWindow::clearHooks()
     setDockMessageHook({});
     setPrintCutWindowHooks({});
     setSelectionNotifier({});
+    if (UndoManager *undo = appState().undoManager)
+        undo->removeShapeHolder(this);
     setRecentFontRecorder({});
     ArrayShape::setMirrorStateReader(nullptr);
     ImageCache::setPreferenceReader({});

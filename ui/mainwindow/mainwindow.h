@@ -112,7 +112,8 @@ class MainWindow : public QMainWindow,
                    public CanvasHost,
                    public GalvoWindowHost,
                    public CutLibraryHost,
-                   public PendingShapeOwner
+                   public PendingShapeOwner,
+                   public ShapeHolder
 {
     Q_OBJECT
 public:
@@ -426,6 +427,9 @@ public:
     void releaseToolDialogShapes();
     bool allowsHistoryMove(const UndoNode *, bool) const override { return false; }
     bool refusesOtherSteps() const override { return true; }
+    // The selection, the text bar and the measure dialog let go of what
+    // left the design; the panels that show the selection follow it.
+    void letGoOfShapesThatLeft() override;
 
     // ---- CanvasHost ----
     EditWindow *canvas() const { return m_canvas; }

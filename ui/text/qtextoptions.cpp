@@ -197,6 +197,23 @@ void QTextOptions::setTextShape(TextShape *text, bool undoable)
     updateControls();
 }
 
+bool QTextOptions::letGoOfTexts(const std::function<bool(const TextShape *)> &stays)
+{
+    bool went = false;
+    for (qsizetype i = textShapes.size() - 1; i >= 0; --i) {
+        if (stays(textShapes.at(i)))
+            continue;
+        textShapes.removeAt(i);
+        // The open list's saved fonts stay paired with their texts.
+        if (i < savedFonts.size())
+            savedFonts.removeAt(i);
+        went = true;
+    }
+    if (went && textShapes.isEmpty())
+        setTextShape(nullptr, false);
+    return went;
+}
+
 void QTextOptions::setTextShapes(QList<::Shape *> shapes)
 {
     for (qsizetype i = shapes.size() - 1; i >= 0; --i) {

@@ -12,6 +12,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,10 @@ public:
     // out, and none left disables the bar.
     void setTextShapes(QList<::Shape *> shapes);
     TextShape *textShape() const { return textShapes.isEmpty() ? nullptr : textShapes.first(); }
+    // Lets go of the loaded texts `stays` turns down (a step took them out
+    // of the design and may free them); with none left the bar is emptied
+    // as by setTextShape(nullptr). True when one went.
+    bool letGoOfTexts(const std::function<bool(const TextShape *)> &stays);
 
     // Copies every widget into the stored values.
     void readControls();

@@ -506,6 +506,16 @@ void SelectionTool::shapesChanged()
 
 bool SelectionTool::cancel()
 {
+    // A drag still held is taken back: its shapes stand where it found them
+    // and no release is owed.
+    if (pressed) {
+        stopAutoScroll();
+        clearLiveCommand();
+        pressed = dragStarted = snapStarted = false;
+        dragMode = DragNone;
+        pickedShape = nullptr;
+        textQuickPreview = false;
+    }
     rebuildHandles(false);
     return true;
 }

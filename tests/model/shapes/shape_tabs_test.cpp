@@ -1,4 +1,5 @@
 #include "app/core/appstate.h"
+#include "app/core/matrix2.h"
 #include "model/document/laserdevice.h"
 #include "model/document/projectdocument.h"
 #include "model/layers/cutsetting.h"
@@ -76,6 +77,30 @@ TEST_F(TabReprojection, LeftAloneUnlessManualChangedAndPrimary)
         s.clearChanged();
         EXPECT_FALSE(layer.changed);
     });
+}
+
+// A tab the tab tool placed lies on the outline already: snapping it again
+// at every change of the shape or its layer would move it by rounding, so
+// Undo of its own step, which takes out that very point, would miss it. It
+// stays exactly where it is, on a turned and scaled curve and line alike.
+TEST_F(TabReprojection, ATabOnTheOutlineStaysExactlyWhereItIs)
+{
+    PathPtr shape = dippedSquare();
+    shape->layer = &layer;
+    shape->setTransform(Matrix2(0.8f, 0.6f, -0.6f, 0.8f, 31.7f, -12.3f) * Matrix2(3.7f, 0, 0, 1.9f, 0, 0));
+    QList<Point2> placed;
+    for (Point2 p : {Point2(3.1f, 7.3f), Point2(6.7f, 7.1f), Point2(10.0f, 3.3f), Point2(4.4f, 0.0f)}) {
+        ASSERT_TRUE(shape->snapPointToPath(p, 2.0f));
+        placed << p;
+    }
+    shape->setTabs(placed, true);
+    for (int round = 0; round < 5; ++round) {
+        shape->markChanged();
+        shape->reprojectTabs(false, 0.0f);
+    }
+    EXPECT_EQ(shape->primaryTabs, placed);
+    shape->removeTab(placed.first(), true);
+    EXPECT_EQ(shape->primaryTabs.size(), placed.size() - 1);
 }
 
 TEST_F(TabReprojection, SnapWindowAtLineEnds)

@@ -452,9 +452,9 @@ public:
     FakeOwner(UndoManager &undo, UndoJournal &journal) : undo(undo), journal(journal) {}
     void recordStanding() override
     {
-        journal.log << QStringLiteral("record standing");
+        journal.log << QStringLiteral("record ") + label;
         const UndoManager::OwnSteps own(&undo);
-        undo.push(new DummyCommand(journal, QStringLiteral("standing")));
+        undo.push(new DummyCommand(journal, label));
         if (leaves)
             undo.removePendingOwner(this);
     }
@@ -473,6 +473,7 @@ public:
 
     UndoManager &undo;
     UndoJournal &journal;
+    QString label = QStringLiteral("standing");
     bool leaves = true;
     bool allowsMoves = true;
     bool recordsOnMove = false;
@@ -569,6 +570,65 @@ TEST_F(UndoManagerTest, AnOwnerRefusesOrPreparesEveryUndoAndRedo)
     EXPECT_EQ(undo.undoName(), "B");
     EXPECT_FALSE(undo.hasPendingOwner(&owner));
     EXPECT_EQ(undo.redoName(), "standing");
+}
+
+// Two owners stand when a step comes: the one listed last settles first.
+// It may stand on the earlier one's shapes (the gesture under a held button
+// on a tool's preview copies): it lets go of them before the earlier one
+// records them, so its step lies below that one's.
+TEST_F(UndoManagerTest, OwnersSettleNewestFirst)
+{
+    const ProgramHistory program(undo);
+    FakeOwner earlier(undo, journal);
+    FakeOwner later(undo, journal);
+    earlier.label = QStringLiteral("earlier");
+    later.label = QStringLiteral("later");
+    undo.addPendingOwner(&earlier);
+    undo.addPendingOwner(&later);
+    undo.push(new EditingCommand(journal, "step"));
+    EXPECT_EQ(journal.take(), QStringList({"record later", "record earlier", "edit step"}));
+    EXPECT_EQ(entryNames(undo.undoList), QStringList({"step", "earlier", "later"}));
+}
+
+// Someone keeping shapes without owning them lets go after every step that
+// reached the history (a group once it closes), every Undo and every Redo,
+// and before the events that show the change.
+class FakeHolder : public ShapeHolder
+{
+public:
+    FakeHolder(UndoManager &undo, UndoJournal &journal) : undo(undo), journal(journal) {}
+    void letGoOfShapesThatLeft() override
+    {
+        journal.log << QStringLiteral("let go after ") + undo.undoName();
+    }
+    UndoManager &undo;
+    UndoJournal &journal;
+};
+
+TEST_F(UndoManagerTest, HoldersLetGoAfterEveryStepUndoAndRedo)
+{
+    FakeHolder holder(undo, journal);
+    undo.addShapeHolder(&holder);
+    undo.addShapeHolder(&holder);
+    undo.push(cmd("A"));
+    EXPECT_EQ(journal.take(), QStringList({"let go after A"}));
+    undo.beginGroup();
+    undo.push(cmd("B"));
+    undo.push(cmd("C"));
+    EXPECT_TRUE(journal.take().isEmpty());
+    undo.endGroup();
+    EXPECT_EQ(journal.take(), QStringList({"let go after C"}));
+    takeEvents();
+    undo.undo();
+    EXPECT_EQ(journal.take(), QStringList({"undo C", "undo B", "let go after A"}));
+    EXPECT_EQ(takeEvents(), kUndoEvents);
+    undo.redo();
+    EXPECT_EQ(journal.take(), QStringList({"redo B", "redo C", "let go after C"}));
+    undo.appendToLast(cmd("D"));
+    EXPECT_EQ(journal.take(), QStringList({"let go after C"}));
+    undo.removeShapeHolder(&holder);
+    undo.push(cmd("E"));
+    EXPECT_TRUE(journal.take().isEmpty());
 }
 
 TEST_F(UndoManagerTest, ActionTextsFollowTheNewestEntries)

@@ -6,6 +6,8 @@
 //   VT_RANDOM_USER_EVERY  steps between the round trips (20 by default; 1
 //                         finds the very step that breaks one)
 //   VT_RANDOM_USER_DUMP   a folder: a round trip that fails writes both files there
+//   VT_RANDOM_USER_TRACE  set: each step is printed as it is played (a seed
+//                         that crashes prints no fault)
 // for example VT_RANDOM_USER_SEEDS=17 vt_ui_tests --gtest_filter='MainWindowRandomUser.*'.
 // Each fault a seed found keeps its replay below, named after the fault.
 
@@ -47,38 +49,67 @@ QList<std::uint32_t> seedsFrom(const QString &text)
     return seeds;
 }
 
+struct Played
+{
+    std::string fault;
+    int canvasSteps = 0;
+    int drawingDrags = 0;
+};
+
 // One seed in a fresh window: empty, or the fault with the steps that led
 // to it.
-std::string playSeed(std::uint32_t seed, int steps, int every = -1)
+Played playSeedCounting(std::uint32_t seed, int steps, int every = -1)
 {
-    WindowFixture fixture;
-    MainWindow &window = *fixture.window;
-    window.resize(1200, 800);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return "the window never showed";
-    processFor(10);
-    QTemporaryDir folder;
-    std::string fault;
+    Played played;
     {
-        RandomUser user(window, seed, folder.path());
-        if (every > 0)
-            user.roundTripEvery = every;
-        else if (qEnvironmentVariableIsSet("VT_RANDOM_USER_EVERY"))
-            user.roundTripEvery = qEnvironmentVariableIntValue("VT_RANDOM_USER_EVERY");
-        fault = user.play(steps);
+        WindowFixture fixture;
+        MainWindow &window = *fixture.window;
+        window.resize(1200, 800);
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowExposed(&window) || !QTest::qWaitForWindowActive(&window))
+            return {"the window never showed"};
+        runLoopFor(10);
+        QTemporaryDir folder;
+        {
+            RandomUser user(window, seed, folder.path());
+            if (every > 0)
+                user.roundTripEvery = every;
+            else if (qEnvironmentVariableIsSet("VT_RANDOM_USER_EVERY"))
+                user.roundTripEvery = qEnvironmentVariableIntValue("VT_RANDOM_USER_EVERY");
+            played.fault = user.play(steps);
+            played.canvasSteps = user.canvasSteps;
+            played.drawingDrags = user.drawingDrags;
+        }
+        window.setSelectionAndNotify({});
+        appState().undoManager->clear();
     }
-    window.setSelectionAndNotify({});
-    appState().undoManager->clear();
-    return fault;
+    // The machines' protocols and connections went to deferred deletion with
+    // the window, and the state record forgets them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AppState &state = appState();
+    state.protocol = nullptr;
+    state.connection = nullptr;
+    state.device = nullptr;
+    return played;
 }
 
-void expectSeedsPass(const QList<std::uint32_t> &seeds, int steps)
+std::string playSeed(std::uint32_t seed, int steps, int every = -1)
 {
+    return playSeedCounting(seed, steps, every).fault;
+}
+
+// Every seed passes; what their canvas steps did, summed.
+Played expectSeedsPass(const QList<std::uint32_t> &seeds, int steps)
+{
+    Played all;
     for (std::uint32_t seed : seeds) {
-        const std::string fault = playSeed(seed, steps);
-        EXPECT_EQ(fault, "") << "seed " << seed << ", " << steps << " steps";
+        const Played played = playSeedCounting(seed, steps);
+        EXPECT_EQ(played.fault, "") << "seed " << seed << ", " << steps << " steps";
+        all.canvasSteps += played.canvasSteps;
+        all.drawingDrags += played.drawingDrags;
     }
+    return all;
 }
 
 } // namespace
@@ -92,13 +123,23 @@ TEST(MainWindowRandomUser, TheFixedSeedsKeepEveryShapeOwnedAndTheHistoryWhole)
     ASSERT_GT(steps, 0);
     QList<std::uint32_t> seeds = seedsFrom(asked);
     ASSERT_TRUE(asked.isEmpty() || !seeds.isEmpty()) << "VT_RANDOM_USER_SEEDS not understood: " << asked.toStdString();
-    if (seeds.isEmpty())
+    const bool fixed = seeds.isEmpty();
+    if (fixed)
         seeds = QList<std::uint32_t>(std::begin(kFixedSeeds), std::end(kFixedSeeds));
-    expectSeedsPass(seeds, steps);
+    const Played played = expectSeedsPass(seeds, steps);
+    // The presses land on the page, on the canvas (one off it is a fault of
+    // its seed), and drags with a drawing tool draw: a driver that missed
+    // the canvas would check nothing there.
+    if (fixed && steps >= kDefaultSteps) {
+        EXPECT_GT(played.canvasSteps, 100);
+        EXPECT_GT(played.drawingDrags, 5);
+    }
 }
 
-// The seeds that found a fault, replayed as they found it (seed, steps and
-// round trips as they were), each named after what it found.
+// The seeds that found a fault, replayed (seed, steps and round trips as
+// they were), each named after what it found. The first four were found by
+// the driver before it reached the canvas and replay now as seeds of the
+// widened one.
 TEST(MainWindowRandomUser, TheSeedsThatFoundFaultsReplayCleanly)
 {
     struct Replay

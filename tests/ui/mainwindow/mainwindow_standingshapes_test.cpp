@@ -17,6 +17,7 @@
 #include "model/shapes/barcodeshape.h"
 #include "model/shapes/bitmapshape.h"
 #include "model/shapes/textshape.h"
+#include "model/undo/undodeleteshapes.h"
 #include "model/undo/undotransformcommands.h"
 #include "tests/support/waitfor.h"
 #include "ui/canvas/editwindow.h"
@@ -25,20 +26,27 @@
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/framing/frameadvanced.h"
 #include "ui/dialogs/properties/barcodewidget.h"
+#include "ui/dialogs/properties/measuretooldialog.h"
 #include "ui/dialogs/properties/offsetdialog.h"
 #include "ui/dialogs/shapes/gridarraydialog.h"
 #include "ui/dialogs/shapes/radialarraydialog.h"
 #include "ui/dialogs/shapes/traceimagedialog.h"
 #include "ui/docks/artbrowser.h"
 #include "ui/docks/artlibraryui.h"
+#include "ui/cutsettingtreeitem.h"
 #include "ui/layerlistcommands.h"
 #include "ui/layerlistpanel.h"
 #include "ui/text/edittextdialog.h"
+#include "ui/text/qtextoptions.h"
+#include "ui/text/qtextoptionsform.h"
 #include "ui/text/vttextedit.h"
 
 #include "ui_mainwindow.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QDropEvent>
 #include <QListWidget>
 #include <QMimeData>
@@ -183,6 +191,85 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
+    // A rectangle from (100, 100) to (140, 130) drawn with the Rectangle
+    // tool on a page shown whole, nothing selected before: its step is the
+    // newest and it is selected.
+    Shape *drawRectangle()
+    {
+        showPage();
+        window().setSelectionAndNotify({});
+        window().ui->actionRectangle->trigger();
+        dragOnCanvas(canvas(), canvasPixel(canvas(), Point2(100, 100)), canvasPixel(canvas(), Point2(140, 130)));
+        EXPECT_EQ(undo().undoName(), QStringLiteral("Create Rect"));
+        return window().selection().shapes.value(0);
+    }
+
+    // The design's last text, or none.
+    static TextShape *lastText()
+    {
+        TextShape *text = nullptr;
+        for (Shape *s : appState().document->topLevelShapes()) {
+            if (s->type() == ShapeType::Text)
+                text = static_cast<TextShape *>(s);
+        }
+        return text;
+    }
+
+    // The layer list's row of layer chosen, and its delete button clicked
+    // with Shift (no question).
+    void deleteLayerWithShift(const CutSetting *layer)
+    {
+        QTreeWidget *tv = window().layerList()->tvCutSettings;
+        tv->clearSelection();
+        for (int i = 0; i < tv->topLevelItemCount(); ++i) {
+            if (layerOfItem(tv->topLevelItem(i)) == layer)
+                tv->topLevelItem(i)->setSelected(true);
+        }
+        ASSERT_EQ(window().layerList()->selectedCutSetting(), layer);
+        LayerListCommands *commands = window().layerCommands();
+        const auto keys =
+            std::exchange(commands->keyboardModifiers, [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
+        QTest::mouseClick(commands->pbDeleteLayer, Qt::LeftButton);
+        commands->keyboardModifiers = keys;
+    }
+
+    // The Art Library's one graphic added with its button.
+    void addTheArtGraphic(const QString &library)
+    {
+        ArtBrowser *browser = browserWithOneGraphic(library);
+        ASSERT_NE(browser, nullptr);
+        QTest::mouseClick(browser->pbAddToProject, Qt::LeftButton);
+    }
+
+    // The camera's Trace of the captured bed, answered with a small path.
+    void traceTheBed()
+    {
+        delete std::exchange(canvas()->backgroundCapture, capturedBed());
+        dialogs.answer("TraceImageDialog", [](QDialog &d) {
+            auto &trace = static_cast<TraceImageDialog &>(d);
+            trace.tracedShapes = {linePath(nullptr, {{0, 0}, {5, 0}, {5, 5}}, true)};
+            return int(QDialog::Accepted);
+        });
+        window().traceBitmap(canvas()->backgroundCapture);
+    }
+
+    // A page of 200 x 150 mm on the canvas, whole.
+    void showPage()
+    {
+        appState().workspace.activeSize = Point2(200.0f, 150.0f); // the fixture puts it back
+        window().ui->actionZoom_to_Page->trigger();
+        canvas()->updateTransform();
+        processFor(5);
+    }
+
+    // The pointer moved to `at` with the left button held.
+    void moveHeld(const QPoint &at)
+    {
+        QMouseEvent drag(QEvent::MouseMove, QPointF(at), canvas()->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas(), &drag);
+    }
+
     // The select tool, then the whole history down and up again.
     void leaveAndWalkTheHistory()
     {
@@ -251,12 +338,7 @@ TEST_F(StandingShapes, InsideWarpOrDeformTheRoadsThatNeverAskActOnTheRecordedPre
         std::function<void()> run;
     };
     const Row rows[] = {
-        {"Art Library: Add Graphic to Project",
-         [&] {
-             ArtBrowser *browser = browserWithOneGraphic(library);
-             ASSERT_NE(browser, nullptr);
-             QTest::mouseClick(browser->pbAddToProject, Qt::LeftButton);
-         }},
+        {"Art Library: Add Graphic to Project", [&] { addTheArtGraphic(library); }},
         {"Art Library: a double click on the graphic",
          [&] {
              ArtBrowser *browser = browserWithOneGraphic(library);
@@ -280,16 +362,7 @@ TEST_F(StandingShapes, InsideWarpOrDeformTheRoadsThatNeverAskActOnTheRecordedPre
              QApplication::sendEvent(&window(), &drop);
              ArtBrowser::dragSourceReader = sourceBefore;
          }},
-        {"camera Trace of the captured bed",
-         [&] {
-             delete std::exchange(canvas()->backgroundCapture, capturedBed());
-             dialogs.answer("TraceImageDialog", [](QDialog &d) {
-                 auto &trace = static_cast<TraceImageDialog &>(d);
-                 trace.tracedShapes = {linePath(nullptr, {{0, 0}, {5, 0}, {5, 5}}, true)};
-                 return int(QDialog::Accepted);
-             });
-             window().traceBitmap(canvas()->backgroundCapture);
-         }},
+        {"camera Trace of the captured bed", [&] { traceTheBed(); }},
         {"a galvo's live framing nudge",
          [&] {
              RecordingGalvoProtocol galvo;
@@ -577,5 +650,449 @@ TEST_F(StandingShapes, ADesignThatGoesClosesTheToolDialogHoldingItsShapesFirst)
             EXPECT_EQ(heldShapeFaults(window()), "");
             EXPECT_FALSE(undo().canUndo());
         }
+    }
+}
+
+// ---- what holds shapes without owning them or a step ----
+
+// A button held on the canvas, with every tool a user can pick: the press
+// lands on a corner of a rectangle just drawn (its step the newest; a move
+// undone waits to be redone), and Ctrl+Z and Ctrl+Shift+Z come before the
+// release. Both wait, greyed, and the history stays as it was; the release
+// acts on shapes of the design, and a step after it and the whole history
+// walk cleanly. With the button up the same keys undo and redo.
+TEST_F(StandingShapes, UndoAndRedoWaitWhileAButtonIsHeldOnTheCanvas)
+{
+    const char *tools[] = {
+        "actionSelect",       "actionRectangle",      "actionEllipse",          "actionTriangle",
+        "actionStar",         "actionDualStar",       "actionDraw_Lines",       "actionEditText",
+        "actionCreate_BarCode", "actionEditNodes",    "actionScissors",         "actionAddTabs",
+        "actionStart_Points", "actionPosition_Laser", "actionMeasure",          "actionRound_Corners",
+        "actionTwo_Point_Rotate_Scale", "actionWarp_Selection", "actionDeform_Selection", "actionShape_Maker",
+    };
+    // The keys reach the window's actions: with no button held they act.
+    undo().push(new UndoMoveShapes({line}, Point2(1, 0)));
+    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_FALSE(undo().canUndo()) << "Ctrl+Z never reached Undo";
+    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(undo().canUndo()) << "Ctrl+Shift+Z never reached Redo";
+    for (const char *name : tools) {
+        SCOPED_TRACE(name);
+        freshDesign();
+        ASSERT_NE(drawRectangle(), nullptr);
+        undo().push(new UndoMoveShapes({line}, Point2(1, 0)));
+        undo().undo();
+        auto *tool = window().findChild<QAction *>(QLatin1String(name));
+        ASSERT_NE(tool, nullptr);
+        tool->trigger();
+        runLoopFor(5);
+        const QPoint corner = canvasPixel(canvas(), Point2(140, 130));
+        QTest::mousePress(canvas(), Qt::LeftButton, {}, corner);
+        moveHeld(corner + QPoint(3, 2));
+        const int undoDepth = undo().undoList.count;
+        const int redoDepth = undo().redoList.count;
+        const QString newest = undo().undoName();
+        EXPECT_FALSE(window().ui->actionUndo->isEnabled());
+        EXPECT_FALSE(window().ui->actionRedo->isEnabled());
+        QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        // The actions as their shortcuts run them, and once more even
+        // greyed: the history itself waits.
+        for (QAction *move : {window().ui->actionUndo, window().ui->actionRedo}) {
+            if (move->isEnabled())
+                move->trigger();
+            move->setEnabled(true);
+            move->trigger();
+        }
+        window().updateUndoRedoActions();
+        EXPECT_EQ(undo().undoList.count, undoDepth);
+        EXPECT_EQ(undo().redoList.count, redoDepth);
+        EXPECT_EQ(undo().undoName(), newest);
+        moveHeld(corner + QPoint(6, 4));
+        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, corner + QPoint(6, 4));
+        runLoopFor(5);
+        EXPECT_EQ(heldShapeFaults(window()), "") << "after the release";
+        // A step after the release drops the redo list: nothing the tool
+        // recorded may still hold what goes with it.
+        if (QDialog *dialog = window().openModelessDialog())
+            dialog->reject();
+        window().selectTool(ToolSelection);
+        window().setSelectionAndNotify({outer});
+        clickPalette(7);
+        runLoopFor(5);
+        EXPECT_EQ(heldShapeFaults(window()), "") << "after the step";
+        leaveAndWalkTheHistory();
+    }
+}
+
+// A step of a road that asks nothing comes while the button is held on a
+// corner of the rectangle: the rectangle is deleted under the press. The
+// gesture ends there: its release reaches no tool, so nothing is recorded
+// on the rectangle the deletion owns, and the history walks cleanly.
+TEST_F(StandingShapes, AStepUnderAHeldButtonEndsTheGesture)
+{
+    const char *tools[] = {"actionSelect", "actionEditNodes", "actionAddTabs", "actionRound_Corners",
+                           "actionScissors", "actionStart_Points"};
+    for (const char *name : tools) {
+        SCOPED_TRACE(name);
+        freshDesign();
+        Shape *rect = drawRectangle();
+        ASSERT_NE(rect, nullptr);
+        window().findChild<QAction *>(QLatin1String(name))->trigger();
+        runLoopFor(5);
+        const QPoint corner = canvasPixel(canvas(), Point2(140, 130));
+        // Add Tabs: a tab at the corner first, which the press then takes up
+        // to move it.
+        if (window().currentToolId() == ToolAddTabs) {
+            QTest::mouseClick(canvas(), Qt::LeftButton, {}, corner);
+            ASSERT_EQ(rect->activeTabs().size(), 1);
+        }
+        QTest::mousePress(canvas(), Qt::LeftButton, {}, corner);
+        moveHeld(corner + QPoint(3, 2));
+        undo().push(new UndoDeleteShapes(QList<Shape *>{rect}, false, true));
+        ASSERT_FALSE(appState().document->holdsShape(rect));
+        const int depth = undo().undoList.count;
+        moveHeld(corner + QPoint(12, 8));
+        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, corner + QPoint(12, 8));
+        runLoopFor(5);
+        EXPECT_EQ(undo().undoList.count, depth) << "the release recorded " << undo().undoName().toStdString();
+        EXPECT_EQ(heldShapeFaults(window()), "");
+        // Undo brings the rectangle back as it was before the press: a tab
+        // the press took up to move is on it again.
+        ASSERT_TRUE(window().ui->actionUndo->isEnabled());
+        window().ui->actionUndo->trigger();
+        ASSERT_TRUE(appState().document->holdsShape(rect));
+        EXPECT_EQ(rect->activeTabs().size(), window().currentToolId() == ToolAddTabs ? 1 : 0);
+        leaveAndWalkTheHistory();
+    }
+}
+
+// Edit Text holds its text (and the state it was opened on) while it is
+// open. A tool chosen meanwhile, as its shortcut chooses it, gets no press:
+// a drag over the text moves and scales nothing, so OK records the edit on
+// the text as the dialog found it and the history walks cleanly.
+TEST_F(StandingShapes, WhileAToolDialogHoldsShapesNoPressReachesTheTool)
+{
+    freshDesign();
+    showPage();
+    editNewText(QStringLiteral("kept"), QStringLiteral("typed"));
+    TextShape *text = lastText();
+    ASSERT_NE(text, nullptr);
+    const QByteArray before = designBytes();
+    window().ui->actionSelect->trigger();
+    ASSERT_EQ(window().currentToolId(), int(ToolSelection));
+    const Rect2 box = text->bounds();
+    for (const Point2 &from : {Point2(box.x + box.width / 2.0f, box.y + box.height / 2.0f),
+                               Point2(box.x + box.width, box.y)}) {
+        dragOnCanvas(canvas(), canvasPixel(canvas(), from), canvasPixel(canvas(), from + Point2(15, -10)));
+        runLoopFor(5);
+    }
+    EXPECT_EQ(designBytes().toStdString(), before.toStdString()) << "a drag changed the design under Edit Text";
+    QDialog *dialog = window().openModelessDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    runLoopFor(5);
+    EXPECT_EQ(undo().undoName(), QStringLiteral("Edit Text Shape"));
+    leaveAndWalkTheHistory();
+}
+
+// The Measure tool shows the rectangle it points at in its dialog; Undo
+// takes the rectangle away and a step frees it with the redo list. The
+// dialog has let go, so its Units button reads no shape.
+TEST_F(StandingShapes, TheMeasureDialogLetsGoOfAShapeTheHistoryTookAway)
+{
+    freshDesign();
+    Shape *rect = drawRectangle();
+    ASSERT_NE(rect, nullptr);
+    window().ui->actionMeasure->trigger();
+    MeasureToolDialog *measure = window().measureDialog();
+    ASSERT_NE(measure, nullptr);
+    // The pointer over the rectangle's top edge.
+    const QPoint edge = canvasPixel(canvas(), Point2(120, 130));
+    QMouseEvent hover(QEvent::MouseMove, QPointF(edge), canvas()->mapToGlobal(QPointF(edge)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas(), &hover);
+    ASSERT_EQ(measure->shape, rect);
+    window().ui->actionUndo->trigger();
+    ASSERT_FALSE(appState().document->holdsShape(rect));
+    undo().push(new UndoMoveShapes({line}, Point2(1, 0)));
+    EXPECT_NE(measure->shape, rect);
+    QTest::mouseClick(measure->pbUnits, Qt::LeftButton);
+    leaveAndWalkTheHistory();
+}
+
+// The text bar keeps the texts it was given while the Text tool is current.
+// A text is typed, shown in the bar from the Select tool, the Text tool is
+// chosen again, the text is undone away and a new step is made, which
+// frees it with the redo list: the bar has let go of it, so Align, Bold and
+// Upper case write into no text and record no step.
+TEST_F(StandingShapes, TheTextBarLetsGoOfATextTheHistoryTookAway)
+{
+    QTemporaryDir dir;
+    const QString library = dir.filePath(QStringLiteral("parts.vtart"));
+    struct Road
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Road roads[] = {
+        {"an Art Library graphic", [&] { addTheArtGraphic(library); }},
+        {"a palette colour", [&] { clickPalette(6); }},
+        {"the camera's Trace", [&] { traceTheBed(); }},
+        {"a layer priority button",
+         [&] {
+             chooseFirstLayerRow();
+             QTest::mouseClick(window().layerCommands()->pbIncPriority, Qt::LeftButton);
+             runLoopFor(30); // the button acts 10 ms later
+         }},
+    };
+    struct Control
+    {
+        const char *name;
+        std::function<void(Ui::QTextOptions &)> press;
+    };
+    const Control controls[] = {
+        {"Align", [](Ui::QTextOptions &f) { f.cbHAlign->setCurrentIndex((f.cbHAlign->currentIndex() + 1) % 3); }},
+        {"Bold", [](Ui::QTextOptions &f) { f.cbBold->click(); }},
+        {"Upper case", [](Ui::QTextOptions &f) { f.cbForceUpperCase->click(); }},
+    };
+    QTextOptions *bar = window().textOptions();
+    for (const Road &road : roads) {
+        for (const Control &control : controls) {
+            SCOPED_TRACE(std::string(road.name) + ", " + control.name);
+            freshDesign();
+            showPage();
+            typeNewText(QStringLiteral("AB"));
+            window().ui->actionSelect->trigger();
+            ASSERT_EQ(bar->textShapes.size(), 1);
+            TextShape *typed = bar->textShapes.first(); // compared only: it may be freed below
+            window().ui->actionEditText->trigger();
+            ASSERT_TRUE(bar->textShapes.contains(typed));
+            window().ui->actionUndo->trigger();
+            ASSERT_FALSE(appState().document->holdsShape(typed));
+            road.run();
+            runLoopFor(5);
+            EXPECT_FALSE(bar->textShapes.contains(typed));
+            const int depth = undo().undoList.count;
+            control.press(*bar->form());
+            EXPECT_EQ(undo().undoList.count, depth) << "a step was recorded on a text outside the design";
+            EXPECT_EQ(heldShapeFaults(window()), "");
+            leaveAndWalkTheHistory();
+            ArtLibrary::unloadAll();
+        }
+    }
+}
+
+// Delete Layer with Shift, from the layer list's button, takes the layer's
+// shapes out wherever they lie while some are selected: none stays selected,
+// so the next step on the selection acts on shapes of the design.
+TEST_F(StandingShapes, DeleteLayerLeavesNoDeletedShapeSelected)
+{
+    CutSetting *first = appState().defaultVectorCuts.at(0);
+    CutSetting *second = appState().defaultVectorCuts.at(1);
+    struct Row
+    {
+        const char *name;
+        std::function<QList<Shape *>()> build; // adds the shapes, answers what to select
+    };
+    const Row rows[] = {
+        {"a selected shape of the layer",
+         [&] {
+             PathShape *a = squareAt(10, 10, 10, first);
+             addToDocument({a, squareAt(40, 10, 10, second)});
+             return QList<Shape *>{a};
+         }},
+        {"a selected group member of the layer",
+         [&] {
+             PathShape *a = squareAt(10, 10, 10, first);
+             PathShape *b = squareAt(30, 10, 10, second);
+             GroupShape *g = groupOf({a, b});
+             Q_UNUSED(g);
+             return QList<Shape *>{a};
+         }},
+        {"a selected group all of the layer",
+         [&] {
+             GroupShape *g = groupOf({squareAt(10, 10, 10, first), squareAt(30, 10, 10, first)});
+             addToDocument({squareAt(60, 10, 10, second)});
+             return QList<Shape *>{g};
+         }},
+        {"a selected array whose source is on the layer",
+         [&] {
+             PathShape *a = squareAt(10, 10, 10, first);
+             addToDocument({a});
+             ArrayShape *array = arrayOver({a});
+             addToDocument({squareAt(60, 10, 10, second)});
+             return QList<Shape *>{array};
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        emptyTheDesign(window());
+        const QList<Shape *> chosen = row.build();
+        // Counted as the document counts what it holds.
+        window().recountLayerUse();
+        window().rebuildLayerTree();
+        window().setSelectionAndNotify(chosen);
+        deleteLayerWithShift(first);
+        // One command in its group: recorded as the command itself.
+        ASSERT_EQ(undo().undoName(), QStringLiteral("Delete shapes"));
+        EXPECT_EQ(heldShapeFaults(window()), "");
+        window().ui->actionFlip_Horizontal->trigger();
+        EXPECT_EQ(heldShapeFaults(window()), "");
+        leaveAndWalkTheHistory();
+    }
+}
+
+// A start point set with the Start Points tool on a text that was typed
+// into again survives Undo all and Redo all: the steps that lay the text
+// out again give it back, so the job starts the text where the user said.
+TEST_F(StandingShapes, AStartPointOnATextTypedIntoAgainSurvivesTheWholeHistory)
+{
+    freshDesign();
+    showPage();
+    typeNewText(QStringLiteral("AB"));
+    QTest::keyClick(canvas(), Qt::Key_Escape);
+    ASSERT_EQ(undo().undoName(), QStringLiteral("Create Text"));
+    TextShape *text = lastText();
+    ASSERT_NE(text, nullptr);
+    // Typed into again: a click on it with the Text tool, and a key.
+    const Rect2 box = text->bounds();
+    QTest::mouseClick(canvas(), Qt::LeftButton, {},
+                      canvasPixel(canvas(), Point2(box.x + box.width, box.y + box.height / 2.0f)));
+    QTest::keyClick(canvas(), Qt::Key_End);
+    QTest::keyClicks(canvas(), QStringLiteral("C"));
+    QTest::keyClick(canvas(), Qt::Key_Escape);
+    ASSERT_EQ(text->text, QStringLiteral("ABC"));
+    window().setSelectionAndNotify({text});
+    window().ui->actionStart_Points->trigger();
+    ASSERT_EQ(window().currentToolId(), int(ToolStartPoints));
+    PathShape *outline = text->toPath();
+    ASSERT_NE(outline, nullptr);
+    ASSERT_GT(outline->verts.size(), 4);
+    const Vert &v = outline->verts.at(3);
+    const Point2 at = outline->globalTransform().map(Point2(v.x, v.y));
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, canvasPixel(canvas(), at));
+    ASSERT_EQ(text->toPath()->startVertex, 3);
+    EXPECT_TRUE(designBytes().contains("StartV=\"3\""));
+    leaveAndWalkTheHistory();
+    EXPECT_EQ(text->toPath()->startVertex, 3);
+}
+
+// A click with the Text tool on empty canvas places a new text, standing
+// last in the design without a step; File > Import waits to be redone, and
+// its step adds the drawing at the end and ungroups it there, taking the
+// place next to the text. An empty text leaves before Redo (it would go
+// without a trace after it); one with text stays and is recorded once the
+// Redo ends its edit. Either way Undo and Redo afterwards find every shape
+// they name.
+TEST_F(StandingShapes, ARedoNeverTakesItsPlaceNextToANewText)
+{
+    QTemporaryDir dir;
+    const QString drawing = dir.filePath(QStringLiteral("parts.svg"));
+    {
+        QFile svg(drawing);
+        ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\" height=\"30mm\" viewBox=\"0 0 40 30\">"
+                  "<rect x=\"2\" y=\"2\" width=\"12\" height=\"12\" fill=\"none\" stroke=\"black\"/>"
+                  "<circle cx=\"28\" cy=\"15\" r=\"8\" fill=\"none\" stroke=\"red\"/></svg>");
+    }
+    for (const QString &typed : {QString(), QStringLiteral("AB")}) {
+        SCOPED_TRACE(typed.isEmpty() ? "an empty text" : "a typed text");
+        freshDesign();
+        showPage();
+        fileAnswer = drawing;
+        window().ui->actionImport->trigger();
+        fileAnswer.clear();
+        const int depth = undo().undoList.count;
+        ASSERT_GT(depth, 0) << "nothing was imported";
+        window().ui->actionUndo->trigger();
+        typeNewText(typed);
+        TextShape *text = lastText();
+        ASSERT_NE(text, nullptr);
+        window().ui->actionRedo->trigger();
+        if (typed.isEmpty()) {
+            EXPECT_EQ(undo().undoList.count, depth) << "the import was not redone";
+            EXPECT_NE(lastText(), text) << "the empty text still stands";
+        } else {
+            EXPECT_EQ(undo().undoList.count, depth + 1) << "the import and the text";
+            EXPECT_EQ(undo().undoName(), QStringLiteral("Create Text"));
+        }
+        EXPECT_EQ(heldShapeFaults(window()), "");
+        leaveAndWalkTheHistory();
+    }
+}
+
+// The Text tool edits an existing text; Delete Layer (Shift on the layer
+// list's button) takes it out of the design, the tool staying. The keys
+// typed then end the edit: no step is recorded on the text the deletion
+// owns, and its string stays.
+TEST_F(StandingShapes, TypingIntoATextAnotherStepDeletedRecordsNothing)
+{
+    freshDesign();
+    showPage();
+    typeNewText(QStringLiteral("AB"));
+    QTest::keyClick(canvas(), Qt::Key_Escape);
+    TextShape *text = lastText();
+    ASSERT_NE(text, nullptr);
+    const Rect2 box = text->bounds();
+    QTest::mouseClick(canvas(), Qt::LeftButton, {},
+                      canvasPixel(canvas(), Point2(box.x + box.width / 2.0f, box.y + box.height / 2.0f)));
+    QTest::keyClicks(canvas(), QStringLiteral("x"));
+    ASSERT_EQ(undo().undoName(), QStringLiteral("Edit Text")) << "the click did not start an edit of the text";
+    deleteLayerWithShift(text->layer);
+    ASSERT_EQ(window().currentToolId(), int(ToolText));
+    ASSERT_FALSE(appState().document->holdsShape(text));
+    const QString string = text->text;
+    const int depth = undo().undoList.count;
+    QTest::keyClicks(canvas(), QStringLiteral("yz"));
+    QTest::keyClick(canvas(), Qt::Key_Backspace);
+    EXPECT_EQ(undo().undoList.count, depth);
+    EXPECT_EQ(text->text, string);
+    leaveAndWalkTheHistory();
+}
+
+// Offset, Grid Array or Circular Array shows its preview in the design when
+// File > New asks "Save Project?" and the user saves: the file holds the
+// design without the preview.
+TEST_F(StandingShapes, SaveBeforeNewWritesTheDesignWithoutAToolDialogsPreview)
+{
+    QTemporaryDir dir;
+    struct Row
+    {
+        const char *name;
+        QAction *open;
+    };
+    const Row rows[] = {
+        {"Offset", window().ui->actionOffset},
+        {"Grid Array", window().ui->actionGrid_Array},
+        {"Circular Array", window().ui->actionCircularArray},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        freshDesign();
+        appState().document->modified = true;
+        const int shapes = int(designBytes().count("<Shape "));
+        row.open->trigger();
+        QPointer<QDialog> dialog = window().openModelessDialog();
+        ASSERT_TRUE(dialog);
+        if (auto *grid = qobject_cast<GridArrayDialog *>(dialog.data())) {
+            grid->cbVirtualArray->setChecked(false);
+            grid->sbCols->setValue(3);
+        }
+        ASSERT_TRUE(runLoopUntil([&] {
+            auto *offset = qobject_cast<OffsetDialog *>(dialog.data());
+            return !offset || (!offset->previewPending() && offset->firstPreview);
+        }, kHangMs));
+        ASSERT_GT(int(designBytes().count("<Shape ")), shapes) << "no preview stands";
+        const QString path = dir.filePath(QStringLiteral("saved%1.vtrn2").arg(++n));
+        answers[QStringLiteral("Save Project?")] = 0; // Save
+        fileAnswer = path;
+        window().ui->action_New->trigger();
+        fileAnswer.clear();
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(int(saved.readAll().count("<Shape ")), shapes);
+        EXPECT_FALSE(window().modelessDialogOpen());
     }
 }

@@ -10,11 +10,14 @@
 
 #include "model/document/appprefs.h"
 #include "model/document/artlibrary.h"
+#include "model/document/laserdevice.h"
 #include "model/shapes/bitmapshape.h"
+#include "model/shapes/textshape.h"
 #include "tests/support/waitfor.h"
 #include "ui/alerts/alertbox.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
+#include "ui/dialogs/cutsettings/cutsettingedit.h"
 #include "ui/dialogs/dialogfactory.h"
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/properties/barcodewidget.h"
@@ -32,8 +35,10 @@
 #include "ui/text/qtextoptions.h"
 #include "ui/text/qtextoptionsform.h"
 #include "ui/tools/transform/controlgridtool.h"
+#include "ui/widgets/qdevicecombobox.h"
 #include "ui/widgets/qnumentry.h"
 
+#include "ui_cutsettingedit.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
@@ -49,6 +54,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -56,6 +62,7 @@
 #include <QTreeWidget>
 
 #include <array>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -90,8 +97,33 @@ constexpr std::array kTools = {
     "actionSelect",   "actionSelect",    "actionRectangle",   "actionEllipse",       "actionTriangle",
     "actionStar",     "actionDualStar",  "actionDraw_Lines",  "actionEditNodes",     "actionEditText",
     "actionWarp_Selection", "actionDeform_Selection", "actionCreate_BarCode", "actionAddTabs",
-    "actionRound_Corners",
+    "actionRound_Corners", "actionStart_Points", "actionScissors", "actionTwo_Point_Rotate_Scale",
+    "actionMeasure",
 };
+
+// The tools that draw a shape with a drag.
+bool drawsWithADrag(int tool)
+{
+    return (tool >= ToolRect && tool <= ToolDualStar) || tool == ToolBarCode;
+}
+
+// Two G-code machines of different beds to switch between; the tests list
+// no serial port, so neither connects.
+struct RandomMachine
+{
+    const char *name;
+    float width;
+    float height;
+};
+constexpr RandomMachine kMachines[] = {{"Random User A", 200.0f, 150.0f}, {"Random User B", 300.0f, 220.0f}};
+
+// Replaces a spin box's text as a user types it.
+void typeInto(QAbstractSpinBox *box, const QString &text)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+}
 
 // The modeless tool dialogs' openers.
 constexpr std::array kToolDialogs = {"actionOffset", "actionGrid_Array", "actionCircularArray", "actionEdit_Text",
@@ -146,8 +178,38 @@ RandomUser::RandomUser(MainWindow &window, std::uint32_t seed, const QString &fo
             return QStringList{m_folder + QStringLiteral("/saved%1.vtrn2").arg(++m_saves)};
         if (request.caption.contains(QLatin1String("Art Library")))
             return QStringList{m_library};
+        if (request.caption.contains(QLatin1String("Import")))
+            return QStringList{m_import};
         return m_lastSaved.isEmpty() ? QStringList() : QStringList{m_lastSaved};
     });
+    // A drawing to import: a square and a circle.
+    m_import = m_folder + QStringLiteral("/parts.svg");
+    if (QFile svg(m_import); svg.open(QIODevice::WriteOnly)) {
+        svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40mm\" height=\"30mm\" viewBox=\"0 0 40 30\">"
+                  "<rect x=\"2\" y=\"2\" width=\"12\" height=\"12\" fill=\"none\" stroke=\"black\"/>"
+                  "<circle cx=\"28\" cy=\"15\" r=\"8\" fill=\"none\" stroke=\"red\"/></svg>");
+    }
+    // The two machines in the device list, the first one chosen as a user
+    // chooses it: its bed is the page.
+    if (AppPrefs *prefs = appState().prefs) {
+        for (const RandomMachine &m : kMachines) {
+            auto *device = new LaserDevice;
+            device->name = QStringLiteral("GRBL");
+            device->displayName = QString::fromLatin1(m.name);
+            device->connectionTypeId = 0;
+            device->width = m.width;
+            device->height = m.height;
+            prefs->devices.append(device);
+        }
+        QComboBox *list = m_window.ui->cbDeviceList;
+        {
+            const QSignalBlocker quiet(list);
+            m_window.ui->cbDeviceList->refreshDevices();
+            list->setCurrentIndex(-1);
+        }
+        list->setCurrentIndex(list->findText(QString::fromLatin1(kMachines[0].name)));
+    }
+    m_window.ui->actionZoom_to_Page->trigger();
     // A library of two graphics for the Art Library's steps.
     installArtLibraryUi();
     m_library = m_folder + QStringLiteral("/parts.vtart");
@@ -183,7 +245,54 @@ bool RandomUser::chance(int percent)
 
 Point2 RandomUser::somewhereOnThePage()
 {
-    return Point2(float(5 + pick(190)), float(5 + pick(140)));
+    const Point2 page = appState().workspace.activeSize;
+    return Point2(float(5 + pick(std::max(1, int(page.x) - 10))), float(5 + pick(std::max(1, int(page.y) - 10))));
+}
+
+Point2 RandomUser::onThePage(const Point2 &p) const
+{
+    const Point2 page = appState().workspace.activeSize;
+    return Point2(std::clamp(p.x, 0.0f, page.x), std::clamp(p.y, 0.0f, page.y));
+}
+
+Point2 RandomUser::somewhereOnAShape()
+{
+    const ProjectDocument *doc = appState().document;
+    const Point2 page = appState().workspace.activeSize;
+    QList<Shape *> shapes;
+    // Those a user sees on the page.
+    for (Shape *s : doc ? doc->topLevelShapes() : QList<Shape *>()) {
+        const Rect2 b = s->bounds();
+        if (b.x <= page.x && b.y <= page.y && b.x + b.width >= 0.0f && b.y + b.height >= 0.0f)
+            shapes << s;
+    }
+    if (shapes.isEmpty())
+        return somewhereOnThePage();
+    const Rect2 box = shapes.at(pick(int(shapes.size())))->bounds();
+    switch (pick(5)) {
+    case 0: return onThePage(Point2(box.x, box.y));
+    case 1: return onThePage(Point2(box.x + box.width, box.y));
+    case 2: return onThePage(Point2(box.x + box.width, box.y + box.height));
+    case 3: return onThePage(Point2(box.x, box.y + box.height));
+    default: return onThePage(Point2(box.x + box.width / 2.0f, box.y + box.height / 2.0f));
+    }
+}
+
+QPoint RandomUser::onCanvas(const Point2 &p)
+{
+    EditWindow *canvas = m_window.canvas();
+    QPoint at = canvasPixel(canvas, p);
+    if (!canvas->rect().contains(at)) {
+        m_window.ui->actionZoom_to_Page->trigger();
+        at = canvasPixel(canvas, p);
+    }
+    ++canvasSteps;
+    if (!canvas->rect().contains(at) && m_offCanvas.empty()) {
+        m_offCanvas = "a press at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") mm landed at pixel (" +
+                      std::to_string(at.x()) + ", " + std::to_string(at.y()) + "), off the " +
+                      std::to_string(canvas->width()) + " x " + std::to_string(canvas->height()) + " canvas\n";
+    }
+    return at;
 }
 
 std::string RandomUser::play(int steps)
@@ -195,10 +304,28 @@ std::string RandomUser::play(int steps)
         static_cast<TraceImageDialog &>(d).tracedShapes = {squareAt(0, 0, 4)};
         return int(QDialog::Accepted);
     });
+    // The layer editor: a value typed and OK, or Cancel.
+    dialogs.answer("CutSettingEdit", [this](QDialog &d) {
+        auto &editor = static_cast<CutSettingEdit &>(d);
+        editor.show();
+        const int how = pick(3);
+        if (how == 0)
+            typeInto(editor.form->sbSpeed, QString::number(20 + pick(200)));
+        else if (how == 1)
+            typeInto(editor.form->sbNumPasses, QString::number(1 + pick(3)));
+        QDialogButtonBox *box = editor.form->buttonBox;
+        QTest::mouseClick(box->button(how == 2 ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok), Qt::LeftButton);
+        return d.result();
+    });
+    // A seed that crashes leaves no fault to print: its steps as they go.
+    const bool trace = qEnvironmentVariableIsSet("VT_RANDOM_USER_TRACE");
     for (int i = 0; i < steps; ++i) {
         step();
-        // Some controls act a moment later (the priority buttons, 10 ms).
-        processFor(15);
+        if (trace)
+            fprintf(stderr, "random user step %d: %s\n", i + 1, qPrintable(log.constLast()));
+        // Some controls act a moment later (the priority buttons, 10 ms);
+        // a real loop deletes what closed.
+        runLoopFor(15);
         std::string fault = checkAfterStep();
         if (fault.empty() && roundTripEvery > 0 && (i + 1) % roundTripEvery == 0)
             fault = roundTrip();
@@ -212,7 +339,19 @@ std::string RandomUser::play(int steps)
 
 std::string RandomUser::checkAfterStep()
 {
-    return heldShapeFaults(m_window);
+    std::string faults = std::exchange(m_offCanvas, std::string()) + heldShapeFaults(m_window);
+    // A tool dialog that closed is gone by the next step, as in the running
+    // program (one closed as the last loop ended may still be on its way).
+    QList<QPointer<QDialog>> closed;
+    for (QDialog *d : m_window.findChildren<QDialog *>()) {
+        if (!MainWindow::toolDialogHoldsShapes(d) || d == m_window.openModelessDialog() || d->isVisible())
+            continue;
+        if (m_closedDialogs.contains(d))
+            faults += std::string("a closed ") + d->metaObject()->className() + " still lives\n";
+        closed << d;
+    }
+    m_closedDialogs = closed;
+    return faults;
 }
 
 // The tool left and the tool dialog cancelled, as a user does before the
@@ -222,7 +361,7 @@ std::string RandomUser::roundTrip()
     if (QDialog *dialog = m_window.openModelessDialog())
         dialog->reject();
     m_window.selectTool(ToolSelection);
-    processFor(5);
+    runLoopFor(5);
     if (std::string f = heldShapeFaults(m_window); !f.empty())
         return "before the round trip: " + f;
     const QByteArray before = designBytes();
@@ -250,33 +389,31 @@ std::string RandomUser::roundTrip()
 void RandomUser::step()
 {
     // Weights out of 100.
-    const int roll = pick(100);
-    if (roll < 18)
-        formCommand();
-    else if (roll < 34)
-        toolDrag();
-    else if (roll < 40)
-        canvasClick();
-    else if (roll < 48)
-        typeKeys();
-    else if (roll < 54)
-        paletteButton();
-    else if (roll < 61)
-        layerList();
-    else if (roll < 65)
-        artLibrary();
-    else if (roll < 69)
-        shapeProperties();
-    else if (roll < 72)
-        textBar();
-    else if (roll < 74)
-        cameraTrace();
-    else if (roll < 84)
-        toolDialog();
-    else if (roll < 97)
-        undoOrRedo();
-    else
-        saveAndReopen();
+    struct Road
+    {
+        int weight;
+        void (RandomUser::*play)();
+    };
+    static constexpr Road roads[] = {
+        {15, &RandomUser::formCommand},   {14, &RandomUser::toolDrag},
+        {5, &RandomUser::canvasClick},    {7, &RandomUser::typeKeys},
+        {5, &RandomUser::paletteButton},  {6, &RandomUser::layerList},
+        {3, &RandomUser::artLibrary},     {3, &RandomUser::shapeProperties},
+        {4, &RandomUser::textBar},        {2, &RandomUser::cameraTrace},
+        {9, &RandomUser::toolDialog},     {11, &RandomUser::undoOrRedo},
+        {5, &RandomUser::heldButtonHistory}, {3, &RandomUser::textToolOverSelection},
+        {2, &RandomUser::switchDevice},   {2, &RandomUser::layerEditor},
+        {1, &RandomUser::importFile},     {1, &RandomUser::newProject},
+        {2, &RandomUser::saveAndReopen},
+    };
+    int roll = pick(100);
+    for (const Road &road : roads) {
+        if (roll < road.weight) {
+            (this->*road.play)();
+            return;
+        }
+        roll -= road.weight;
+    }
 }
 
 template <size_t N>
@@ -305,21 +442,26 @@ void RandomUser::toolDrag()
     if (tool && tool->isEnabled() && chance(70))
         tool->trigger();
     EditWindow *canvas = m_window.canvas();
-    Point2 from = somewhereOnThePage();
+    Point2 from = chance(50) ? somewhereOnAShape() : somewhereOnThePage();
     // Warp and deform: a visible control point as often as not.
     if (auto *grid = dynamic_cast<ControlGridTool *>(canvas->tool.get()); grid && !grid->points.isEmpty() && chance(70))
         from = grid->points.at(pick(int(grid->points.size())));
-    const Point2 to = from + Point2(float(pick(61) - 30), float(pick(61) - 30));
-    log << QStringLiteral("drag with tool %1").arg(m_window.currentToolId());
-    if (m_window.currentToolId() == ToolLine) {
+    from = onThePage(from);
+    const Point2 to = onThePage(from + Point2(float(pick(61) - 30), float(pick(61) - 30)));
+    const int toolId = m_window.currentToolId();
+    log << QStringLiteral("drag with tool %1").arg(toolId);
+    if (toolId == ToolLine) {
         for (const Point2 &p : {from, to, somewhereOnThePage()}) {
-            QTest::mouseClick(canvas, Qt::LeftButton, {}, canvasPixel(canvas, p));
-            processFor(1);
+            QTest::mouseClick(canvas, Qt::LeftButton, {}, onCanvas(p));
+            runLoopFor(1);
         }
-        QTest::mouseDClick(canvas, Qt::LeftButton, {}, canvasPixel(canvas, to));
+        QTest::mouseDClick(canvas, Qt::LeftButton, {}, onCanvas(to));
         return;
     }
-    dragOnCanvas(canvas, canvasPixel(canvas, from), canvasPixel(canvas, to));
+    const int before = appState().document ? appState().document->shapeCount() : 0;
+    dragOnCanvas(canvas, onCanvas(from), onCanvas(to));
+    if (drawsWithADrag(toolId) && appState().document && appState().document->shapeCount() > before)
+        ++drawingDrags;
 }
 
 void RandomUser::canvasClick()
@@ -328,7 +470,7 @@ void RandomUser::canvasClick()
     const Point2 at = somewhereOnThePage();
     const Qt::KeyboardModifiers keys = chance(20) ? Qt::ShiftModifier : Qt::NoModifier;
     log << QStringLiteral("click with tool %1").arg(m_window.currentToolId());
-    QTest::mouseClick(canvas, Qt::LeftButton, keys, canvasPixel(canvas, at));
+    QTest::mouseClick(canvas, Qt::LeftButton, keys, onCanvas(chance(50) ? somewhereOnAShape() : at));
 }
 
 void RandomUser::typeKeys()
@@ -337,7 +479,7 @@ void RandomUser::typeKeys()
     // Mostly into a text with the text tool; now and then a text is begun.
     if (m_window.currentToolId() != ToolText && chance(60)) {
         actionNamed(m_window, "actionEditText")->trigger();
-        QTest::mouseClick(canvas, Qt::LeftButton, {}, canvasPixel(canvas, somewhereOnThePage()));
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, onCanvas(somewhereOnThePage()));
     }
     const int key = pick(10);
     log << QStringLiteral("keys %1 with tool %2").arg(key).arg(m_window.currentToolId());
@@ -405,7 +547,7 @@ void RandomUser::layerList()
         break;
     }
     }
-    processFor(20); // the priority buttons act 10 ms later
+    runLoopFor(20); // the priority buttons act 10 ms later
 }
 
 void RandomUser::artLibrary()
@@ -437,7 +579,7 @@ void RandomUser::artLibrary()
         const QModelIndex index = browser->lwContent->model()->index(row, 0);
         std::unique_ptr<QMimeData> data(browser->lwContent->model()->mimeData({index}));
         EditWindow *canvas = m_window.canvas();
-        const QPoint at = canvas->mapTo(&m_window, canvasPixel(canvas, somewhereOnThePage()));
+        const QPoint at = canvas->mapTo(&m_window, onCanvas(somewhereOnThePage()));
         QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&m_window, &enter);
         QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
@@ -506,7 +648,7 @@ void RandomUser::toolDialog()
     if (what == 0) {
         // OK, once an offset preview is in.
         if (auto *offset = qobject_cast<OffsetDialog *>(open.data()))
-            processUntil([&] { return !open || !offset->previewPending(); }, 60000);
+            runLoopUntil([&] { return !open || !offset->previewPending(); }, 60000);
         if (open)
             if (auto *box = open->findChild<QDialogButtonBox *>())
                 if (QPushButton *ok = box->button(QDialogButtonBox::Ok))
@@ -554,4 +696,114 @@ void RandomUser::saveAndReopen()
     m_lastSaved = m_folder + QStringLiteral("/saved%1.vtrn2").arg(m_saves);
     if (chance(70))
         m_window.ui->action_Open->trigger();
+}
+
+void RandomUser::heldButtonHistory()
+{
+    QAction *tool = actionNamed(m_window, kTools.at(size_t(pick(int(kTools.size())))));
+    if (tool && tool->isEnabled())
+        tool->trigger();
+    EditWindow *canvas = m_window.canvas();
+    const Point2 from = chance(70) ? somewhereOnAShape() : somewhereOnThePage();
+    const Point2 to = onThePage(from + Point2(float(pick(21) - 10), float(pick(21) - 10)));
+    const int how = pick(4);
+    log << QStringLiteral("held with tool %1, %2").arg(m_window.currentToolId()).arg(how);
+    const QPoint a = onCanvas(from);
+    const QPoint b = onCanvas(to);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, a);
+    auto moveTo = [canvas](const QPoint &at) {
+        QMouseEvent drag(QEvent::MouseMove, QPointF(at), canvas->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &drag);
+    };
+    moveTo((a + b) / 2);
+    // The shortcuts as the keyboard gives them, or the actions a menu
+    // would run, even when they are greyed.
+    QAction *undo = m_window.ui->actionUndo;
+    QAction *redo = m_window.ui->actionRedo;
+    switch (how) {
+    case 0: QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier); break;
+    case 1: QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); break;
+    default: {
+        QAction *a2 = how == 2 ? undo : redo;
+        a2->setEnabled(true);
+        a2->trigger();
+        m_window.updateUndoRedoActions();
+        break;
+    }
+    }
+    moveTo(b);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, b);
+}
+
+void RandomUser::textToolOverSelection()
+{
+    const ProjectDocument *doc = appState().document;
+    TextShape *text = nullptr;
+    const Point2 page = appState().workspace.activeSize;
+    if (doc) {
+        // One the user sees on the page.
+        for (Shape *s : doc->topLevelShapes()) {
+            const Rect2 b = s->bounds();
+            const Point2 centre(b.x + b.width / 2.0f, b.y + b.height / 2.0f);
+            if (s->type() == ShapeType::Text && centre.x >= 0.0f && centre.y >= 0.0f && centre.x <= page.x
+                && centre.y <= page.y)
+                text = static_cast<TextShape *>(s);
+        }
+    }
+    log << QStringLiteral("text tool over %1").arg(text ? QStringLiteral("a text") : QStringLiteral("nothing"));
+    QAction *select = m_window.ui->actionSelect;
+    if (!text || !select->isEnabled())
+        return;
+    // The text chosen with the Select tool, then the Text tool. Where it
+    // lies is read first: leaving the Text tool may take away a text still
+    // empty.
+    const Rect2 box = text->bounds();
+    const Point2 centre(box.x + box.width / 2.0f, box.y + box.height / 2.0f);
+    select->trigger();
+    QTest::mouseClick(m_window.canvas(), Qt::LeftButton, {}, onCanvas(centre));
+    actionNamed(m_window, "actionEditText")->trigger();
+}
+
+void RandomUser::switchDevice()
+{
+    QComboBox *list = m_window.ui->cbDeviceList;
+    if (!list->isEnabled() || list->count() < 2) {
+        log << QStringLiteral("no device list");
+        return;
+    }
+    const int row = pick(list->count());
+    log << QStringLiteral("device row %1").arg(row);
+    list->setCurrentIndex(row);
+}
+
+void RandomUser::layerEditor()
+{
+    QTreeWidget *tv = m_window.layerList()->tvCutSettings;
+    if (!tv->isEnabled() || tv->topLevelItemCount() == 0) {
+        log << QStringLiteral("no layer to edit");
+        return;
+    }
+    const int row = pick(tv->topLevelItemCount());
+    log << QStringLiteral("layer editor on row %1").arg(row);
+    const QPoint at = tv->visualItemRect(tv->topLevelItem(row)).center();
+    // The first click selects the row; the second arrives as the double click.
+    QTest::mouseClick(tv->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tv->viewport(), Qt::LeftButton, {}, at);
+}
+
+void RandomUser::importFile()
+{
+    QAction *import = actionNamed(m_window, "actionImport");
+    log << QStringLiteral("import") + (import->isEnabled() ? QString() : QStringLiteral(" (off)"));
+    if (import->isEnabled())
+        import->trigger();
+}
+
+void RandomUser::newProject()
+{
+    QAction *fresh = m_window.ui->action_New;
+    log << QStringLiteral("new") + (fresh->isEnabled() ? QString() : QStringLiteral(" (off)"));
+    if (fresh->isEnabled())
+        fresh->trigger();
 }

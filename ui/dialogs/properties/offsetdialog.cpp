@@ -358,13 +358,14 @@ void OffsetDialog::accept()
 
 void OffsetDialog::done(int result)
 {
-    // OK has its finished preview (it waits for it); any other end takes it
-    // out and frees it while its document stands (its pools hold the
-    // lists), and none comes after.
+    // No preview comes after any end: one landing after OK would stand in
+    // the design with no step. OK has its finished preview (it waits for
+    // it); any other end takes it out and frees it while its document
+    // stands (its pools hold the lists).
+    m_closed = true;
+    m_typing->stop();
+    m_work->cancel();
     if (result != QDialog::Accepted) {
-        m_closed = true;
-        m_typing->stop();
-        m_work->cancel();
         removePreview();
         m_shown.reset();
     }

@@ -174,6 +174,33 @@ void MainWindow::setSelectionAndNotify(const QList<Shape *> &shapes)
     LaserEvent::send(TextOrLayerEdited);
 }
 
+void MainWindow::letGoOfShapesThatLeft()
+{
+    const ProjectDocument *doc = appState().document;
+    if (!m_selection.shapes.isEmpty()) {
+        const QList<Shape *> held = doc ? doc->shapesHeld(m_selection.shapes) : QList<Shape *>();
+        // The panels and the text bar follow the selection's notice.
+        if (held.size() != m_selection.shapes.size())
+            setSelectionAndNotify(held);
+    }
+    // Under the text tool the bar keeps what it was given: it lets go
+    // itself, and stays enabled for the next text.
+    bool went = false;
+    if (m_textOptions && !m_textOptions->textShapes.isEmpty()) {
+        const QList<Shape *> loaded(m_textOptions->textShapes.cbegin(), m_textOptions->textShapes.cend());
+        const QList<Shape *> held = doc ? doc->shapesHeld(loaded) : QList<Shape *>();
+        went = m_textOptions->letGoOfTexts([&held](const TextShape *t) { return held.contains(t); });
+    }
+    if (went && m_canvas && m_canvas->toolId == ToolText)
+        m_textOptions->setEnabled(true);
+    // The measure dialog reads the shape the tool last pointed at.
+    if (MeasureToolDialog *measure = m_measureDialog.data();
+        measure && measure->shape && !(doc && doc->holdsShape(measure->shape))) {
+        measure->lastShape = nullptr;
+        measure->setShape(nullptr);
+    }
+}
+
 float MainWindow::filletRadius() const
 {
     return m_radiusEntry ? m_radiusEntry->valueInUnits(0, false) : 0.0f;

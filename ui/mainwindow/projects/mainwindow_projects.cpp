@@ -31,6 +31,7 @@
 #include "ui/dialogs/filedialogs.h"
 #include "ui/dialogs/project/notesdialog.h"
 #include "ui/layerlistpanel.h"
+#include "ui/text/qtextoptions.h"
 #include "ui/widgets/qdevicecombobox.h"
 
 #include "ui_mainwindow.h"
@@ -126,6 +127,8 @@ void MainWindow::discardDocument()
     AppState &state = appState();
     releaseDocumentHolders();
     m_selection.clear();
+    if (m_textOptions)
+        m_textOptions->letGoOfTexts([](const TextShape *) { return false; });
     if (state.undoManager)
         state.undoManager->clear();
     // Its shapes still find it as the open document while they go (a

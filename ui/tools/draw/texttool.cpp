@@ -334,11 +334,13 @@ void TextTool::recordStanding()
 
 void TextTool::prepareHistoryMove(const UndoNode *, bool undo)
 {
-    if (!undo || !text || existing)
+    if (!text || existing)
         return;
+    // An empty text leaves before any move: the step moved may take its
+    // place in the list as a neighbour to come back to.
     if (text->text.trimmed().isEmpty())
         withdrawNewText();
-    else
+    else if (undo)
         recordStanding();
 }
 

@@ -45,7 +45,8 @@ public:
     void recordStanding() override;
     bool allowsHistoryMove(const UndoNode *, bool) const override { return true; }
     // Undo takes back the new text itself: it is recorded first when it
-    // holds text, and an empty one goes. Redo leaves it standing.
+    // holds text. An empty one goes before Undo and Redo alike; Redo leaves
+    // one with text standing.
     void prepareHistoryMove(const UndoNode *entry, bool undo) override;
 
     Point2 anchor;

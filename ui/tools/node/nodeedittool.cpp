@@ -328,6 +328,13 @@ void NodeEditTool::actionAlignSelection_triggered(bool) { setMode(AlignSelection
 
 bool NodeEditTool::cancel()
 {
+    // A drag still held is taken back as a tool change takes it.
+    if (buttonDown) {
+        textQuickPreview = false;
+        discardPending();
+        buttonDown = false;
+        dragState = NodeDragIdle;
+    }
     pruneNeeded = true;
     if (nodeSelection.isEmpty())
         return false;

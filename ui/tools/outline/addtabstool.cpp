@@ -82,10 +82,20 @@ AddTabsTool::AddTabsTool(EditWindow *canvas) : UITool(canvas)
 
 AddTabsTool::~AddTabsTool()
 {
+    cancel();
+}
+
+bool AddTabsTool::cancel()
+{
     // The press took the tab out of its list; without its release it would
     // be gone with no undo entry.
     if (moving && shape)
         shape->appendTab(tabBeforeMove, false);
+    moving = false;
+    shape = nullptr;
+    mode = Idle;
+    pressed = false;
+    return false;
 }
 
 TabSpot AddTabsTool::outlinePointAt(const Point2 &p, int kind)

@@ -43,7 +43,9 @@ public:
     bool mouseDoubleClick(Point2 &point) override;
     void viewChanged() override {}
     void shapesChanged() override {}
-    bool cancel() override { return false; }
+    // A press still held puts back the tab it took out and lets go of its
+    // shape; the answer stays false (Escape leaves the tool).
+    bool cancel() override;
     void drawOverlay(QPainter *painter, const QTransform &view) override;
     bool statusText(QString &, bool &) override { return false; }
     bool keyPress(QKeyEvent *) override { return false; }

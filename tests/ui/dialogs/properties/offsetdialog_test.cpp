@@ -89,21 +89,54 @@ TEST(OffsetDialog, TypingPreviewsOnceItPausesAndEnterOnTheSameDistanceDoesNot)
     EXPECT_NEAR(OffsetRig::width(d.firstPreview), 15.0f, 0.05f);
     EXPECT_EQ(rig.topLevel().size(), 2);
 
-    QTest::keyClick(d.sbDistance, Qt::Key_Return);
+    // The field's editing ends as the focus leaves it (Return would also
+    // press OK).
+    ASSERT_TRUE(d.sbDistance->hasFocus());
+    QTest::keyClick(d.sbDistance, Qt::Key_Tab);
     EXPECT_EQ(d.previewCount, before + 1);
 
-    // Inward: the signed distance is -2.5, so Enter on 2.5 computes again.
+    // Inward: the signed distance is -2.5, so editing ended on 2.5 computes
+    // again.
     rig.clickAndSettle(d.rbInward);
     EXPECT_EQ(d.previewCount, before + 2);
     EXPECT_NEAR(OffsetRig::width(d.firstPreview), 5.0f, 0.05f);
     d.sbDistance->setFocus();
-    QTest::keyClick(d.sbDistance, Qt::Key_Return);
+    ASSERT_TRUE(d.sbDistance->hasFocus());
+    QTest::keyClick(d.sbDistance, Qt::Key_Tab);
     EXPECT_GT(d.previewCount, before + 2);
     rig.settle();
 
     // An invalid text keeps the previous distance.
     rig.typeAndSettle(d.sbDistance, QStringLiteral("x"));
     EXPECT_NEAR(OffsetRig::width(d.firstPreview), 5.0f, 0.05f);
+}
+
+// Return in the distance field presses OK: the dialog is done, and nothing
+// that reaches it afterwards (a control, the typing pause, a computation
+// still coming) puts a preview into the design, where it would stand with
+// no step.
+TEST(OffsetDialog, NoPreviewComesAfterOk)
+{
+    OffsetRig rig;
+    PathShape *square = rig.square(0, 0);
+    rig.select({square});
+    OffsetDialog &d = rig.open();
+    d.sbDistance->setFocus();
+    QTest::keyClick(d.sbDistance, Qt::Key_Return);
+    ASSERT_FALSE(d.isVisible()) << "Return did not press OK";
+    EXPECT_EQ(d.result(), int(QDialog::Accepted));
+    QList<Shape *> results;
+    ASSERT_TRUE(d.takeResults(*appState().prefs, results));
+    qDeleteAll(results);
+    const int computed = d.computations();
+    d.rbInward->click();
+    d.rbBoth->click();
+    OffsetRig::type(d.sbDistance, QStringLiteral("1"));
+    rig.settle();
+    runLoopFor(OffsetDialog::kTypingPauseMs + 50);
+    EXPECT_EQ(d.computations(), computed);
+    EXPECT_EQ(d.firstPreview, nullptr);
+    EXPECT_EQ(rig.topLevel(), QList<Shape *>{square});
 }
 
 TEST(OffsetDialog, OnlyTheSettingsThatShapeThePreviewRecomputeIt)
