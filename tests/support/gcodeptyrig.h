@@ -45,7 +45,7 @@ struct PtyRig
     bool settled()
     {
         Protocol_GCode_Thread *t = protocol.streamThread;
-        return t && t->state == Protocol_GCode_Thread::Ready && t->initStep >= 4 && !t->busy;
+        return t && t->state == Protocol_GCode_Thread::Ready && t->initStep >= 4 && !t->busy && !t->stopping;
     }
     void stream(const QByteArray &job)
     {

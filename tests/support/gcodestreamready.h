@@ -14,7 +14,7 @@ namespace gcodetest {
 inline bool streamIdle(const Protocol_GCode_Base &protocol)
 {
     const Protocol_GCode_Thread *t = protocol.streamThread;
-    return t && t->state == Protocol_GCode_Thread::Ready && t->initStep >= 4 && !t->busy &&
+    return t && t->state == Protocol_GCode_Thread::Ready && t->initStep >= 4 && !t->busy && !t->stopping &&
            protocol.connectedReady;
 }
 

@@ -253,7 +253,11 @@ bool Protocol_GCode_Base::hasAnswered() const
 
 bool Protocol_GCode_Base::isBusy() const
 {
-    return streamThread && (streamThread->busy.load() || streamThread->resetRequired.load());
+    // A Stop is under way until its tool-off is answered: the thread waits
+    // before the reset and before the tool-off without its busy flag, and
+    // nothing may start or take the device away in between.
+    return streamThread
+           && (streamThread->busy.load() || streamThread->resetRequired.load() || streamThread->stopping.load());
 }
 
 bool Protocol_GCode_Base::isPaused() const

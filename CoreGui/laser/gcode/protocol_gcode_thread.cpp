@@ -333,6 +333,8 @@ void Protocol_GCode_Thread::runStream()
 
 void Protocol_GCode_Thread::stopNow()
 {
+    // Set before the request is taken, whoever asked for it.
+    stopping = true;
     abortRequested = false;
     owner->sendIsStream = false;
     owner->sendRequested = false;

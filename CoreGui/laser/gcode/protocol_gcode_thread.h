@@ -228,7 +228,8 @@ public:
     std::atomic<bool> connected{false};
     std::atomic<bool> abortRequested{false};
     // Set with abortRequested; cleared once the abort and the tool-off have
-    // been handed to the controller (or the link is gone).
+    // been handed to the controller (or the link is gone). The owner is
+    // busy meanwhile.
     std::atomic<bool> stopping{false};
     std::atomic<bool> errorSeen{false};
     // This stream saw an "ALARM:" reply; the classifier reset the

@@ -236,8 +236,9 @@ void Protocol_XTool::writeZ(double z, QByteArray &out)
 
 bool Protocol_XTool::isBusy() const
 {
+    // A Stop is under way until its tool-off is answered, as on the base.
     return streamThread && (streamThread->busy.load() || streamThread->resetRequired.load() ||
-                            streamThread->onlineState.load());
+                            streamThread->onlineState.load() || streamThread->stopping.load());
 }
 
 bool Protocol_XTool::pause()

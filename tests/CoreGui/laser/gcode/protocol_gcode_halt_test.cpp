@@ -397,3 +397,35 @@ TEST(GCodeHalt, AJobALockedGrblRefusesWithTheLaserOnEndsWithAReset)
     const QString reset = QStringLiteral("Job halted by the controller: it was reset, which switched the laser off.");
     EXPECT_TRUE(rig.messages.has(reset)) << rig.messages.texts.join(" | ").toStdString();
 }
+
+// A Stop is under way until its tool-off is answered: the thread waits
+// before the reset and before the tool-off, and the window that sees the
+// machine not busy would start a job or take the device away in between.
+// The first moment the program says not busy, the reset has gone out and
+// the tool-off after it has been taken; the same after a Pause.
+TEST(GCodeHalt, AStopIsBusyUntilItsResetAndToolOffAreTaken)
+{
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        PtyRig<> rig;
+        FakeGrbl &grbl = rig.fake->grbl;
+        ASSERT_TRUE(rig.start());
+        grbl.blockTimeMs = 5;
+        QByteArray job = "M4 S300\nG90\n";
+        for (int i = 0; i < 2000; ++i)
+            job += "G1X" + QByteArray::number(i % 40) + "F600\n";
+        const int before = grbl.lineCount;
+        rig.stream(job);
+        ASSERT_TRUE(waitFor([&] { return rig.protocol.isBusy() && grbl.lineCount > before + 20; }));
+        if (paused) {
+            ASSERT_TRUE(rig.protocol.pause());
+            ASSERT_TRUE(waitFor([&] { return rig.protocol.isPaused(); }));
+        }
+        const int resets = grbl.resets;
+        ASSERT_TRUE(rig.protocol.stop());
+        ASSERT_TRUE(waitFor([&] { return !rig.protocol.isBusy(); }));
+        EXPECT_EQ(grbl.resets.load(), resets + 1);
+        EXPECT_TRUE(grbl.lines().mid(grbl.linesAtReset).contains("M5")) << "the tool-off had not been taken";
+        EXPECT_EQ(grbl.spindleMode(), 5);
+    }
+}

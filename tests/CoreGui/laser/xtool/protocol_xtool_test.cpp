@@ -294,6 +294,30 @@ TEST(XToolMachine, FirmwareEndingS1HomesWithM111)
     EXPECT_FALSE(rig.linesFrom(at).contains("M28"));
 }
 
+// A Stop is under way until its tool-off is taken: the first moment the
+// protocol is not busy, the firmware has the tool-off.
+TEST(XToolMachine, AStopIsBusyUntilItsToolOffIsTaken)
+{
+    XToolRig rig;
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.idle());
+    rig.fake->grbl.blockTimeMs = 5;
+    QByteArray job = "M4 S300\nG90\n";
+    for (int i = 0; i < 2000; ++i)
+        job += "G1X" + QByteArray::number(i % 40) + "F600\n";
+    const int before = rig.fake->grbl.lineCount;
+    {
+        QMutexLocker lock(&rig.protocol.jobLock);
+        rig.protocol.jobSegments = {job};
+    }
+    rig.protocol.handOverCommand({}, true);
+    ASSERT_TRUE(pollUntil([&] { return rig.protocol.isBusy() && rig.fake->grbl.lineCount > before + 20; }, kHangMs));
+    const qsizetype at = rig.fake->grbl.lines().size();
+    ASSERT_TRUE(rig.protocol.stop());
+    ASSERT_TRUE(pollUntil([&] { return !rig.protocol.isBusy(); }, kHangMs));
+    EXPECT_TRUE(rig.linesFrom(at).contains("M5")) << rig.textFrom(at);
+}
+
 TEST(XToolMachine, OperationsRefuseWhileDisconnected)
 {
     Protocol_XTool p;
