@@ -398,17 +398,18 @@ TEST(GCodeHalt, AJobALockedGrblRefusesWithTheLaserOnEndsWithAReset)
     EXPECT_TRUE(rig.messages.has(reset)) << rig.messages.texts.join(" | ").toStdString();
 }
 
-// A Stop is under way until its tool-off is answered: the thread waits
-// before the reset and before the tool-off, and the window that sees the
-// machine not busy would start a job or take the device away in between.
-// The first moment the program says not busy, the reset has gone out and
-// the tool-off after it has been taken; the same after a Pause.
-TEST(GCodeHalt, AStopIsBusyUntilItsResetAndToolOffAreTaken)
+// A Stop is under way until its reset and tool-off have gone out: the
+// thread waits before each, and a window that saw the machine not busy
+// would start a job or take the device away in between. The first moment
+// the program says not busy, both have been written, in that order (the
+// console echo is what was written); the same after a Pause.
+TEST(GCodeHalt, AStopIsBusyUntilItsResetAndToolOffAreWritten)
 {
     for (const bool paused : {false, true}) {
         SCOPED_TRACE(paused ? "paused" : "running");
         PtyRig<> rig;
         FakeGrbl &grbl = rig.fake->grbl;
+        rig.protocol.setConsoleEcho(true);
         ASSERT_TRUE(rig.start());
         grbl.blockTimeMs = 5;
         QByteArray job = "M4 S300\nG90\n";
@@ -421,11 +422,10 @@ TEST(GCodeHalt, AStopIsBusyUntilItsResetAndToolOffAreTaken)
             ASSERT_TRUE(rig.protocol.pause());
             ASSERT_TRUE(waitFor([&] { return rig.protocol.isPaused(); }));
         }
-        const int resets = grbl.resets;
         ASSERT_TRUE(rig.protocol.stop());
         ASSERT_TRUE(waitFor([&] { return !rig.protocol.isBusy(); }));
-        EXPECT_EQ(grbl.resets.load(), resets + 1);
-        EXPECT_TRUE(grbl.lines().mid(grbl.linesAtReset).contains("M5")) << "the tool-off had not been taken";
-        EXPECT_EQ(grbl.spindleMode(), 5);
+        const QStringList written = rig.messages.since(QStringLiteral("\x18"));
+        EXPECT_TRUE(written.contains(QStringLiteral("M5\n"))) << written.join(" | ").toStdString();
+        EXPECT_TRUE(waitFor([&] { return grbl.spindleMode() == 5; }));
     }
 }

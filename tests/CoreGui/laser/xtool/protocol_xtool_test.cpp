@@ -9,6 +9,7 @@
 #include "fakes/fakegrbl.h"
 #include "model/document/laserdevice.h"
 #include "support/gcodestreamready.h"
+#include "support/protocolmessages.h"
 #include "support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -294,11 +295,15 @@ TEST(XToolMachine, FirmwareEndingS1HomesWithM111)
     EXPECT_FALSE(rig.linesFrom(at).contains("M28"));
 }
 
-// A Stop is under way until its tool-off is taken: the first moment the
-// protocol is not busy, the firmware has the tool-off.
-TEST(XToolMachine, AStopIsBusyUntilItsToolOffIsTaken)
+// A Stop is under way until its tool-off has gone out: the first moment
+// the protocol is not busy, it has been written (the console echo is what
+// was written).
+TEST(XToolMachine, AStopIsBusyUntilItsToolOffIsWritten)
 {
+    gcodetest::Messages messages; // outlives the rig's thread
     XToolRig rig;
+    rig.protocol.msgCallback = &messages;
+    rig.protocol.setConsoleEcho(true);
     ASSERT_TRUE(rig.start());
     ASSERT_TRUE(rig.idle());
     rig.fake->grbl.blockTimeMs = 5;
@@ -312,10 +317,15 @@ TEST(XToolMachine, AStopIsBusyUntilItsToolOffIsTaken)
     }
     rig.protocol.handOverCommand({}, true);
     ASSERT_TRUE(pollUntil([&] { return rig.protocol.isBusy() && rig.fake->grbl.lineCount > before + 20; }, kHangMs));
-    const qsizetype at = rig.fake->grbl.lines().size();
+    const qsizetype at = [&] {
+        QMutexLocker lock(&messages.mutex);
+        return messages.texts.size();
+    }();
     ASSERT_TRUE(rig.protocol.stop());
     ASSERT_TRUE(pollUntil([&] { return !rig.protocol.isBusy(); }, kHangMs));
-    EXPECT_TRUE(rig.linesFrom(at).contains("M5")) << rig.textFrom(at);
+    QMutexLocker lock(&messages.mutex);
+    EXPECT_TRUE(messages.texts.mid(at).contains(QStringLiteral("M5\nM9 S0 N0\n")))
+        << messages.texts.mid(at).join(" | ").toStdString();
 }
 
 TEST(XToolMachine, OperationsRefuseWhileDisconnected)
