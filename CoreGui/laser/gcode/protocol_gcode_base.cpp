@@ -253,9 +253,10 @@ bool Protocol_GCode_Base::hasAnswered() const
 
 bool Protocol_GCode_Base::isBusy() const
 {
-    // A Stop is under way until its tool-off is answered: the thread waits
-    // before the reset and before the tool-off without its busy flag, and
-    // nothing may start or take the device away in between.
+    // A Stop is under way until its reset and tool-off are written: the
+    // thread waits before each without its busy flag, and nothing may start
+    // or take the device away in between. The tool-off's answer is awaited
+    // busy, as any command's.
     return streamThread
            && (streamThread->busy.load() || streamThread->resetRequired.load() || streamThread->stopping.load());
 }

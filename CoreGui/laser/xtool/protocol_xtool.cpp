@@ -236,9 +236,8 @@ void Protocol_XTool::writeZ(double z, QByteArray &out)
 
 bool Protocol_XTool::isBusy() const
 {
-    // A Stop is under way until its tool-off is answered, as on the base.
-    return streamThread && (streamThread->busy.load() || streamThread->resetRequired.load() ||
-                            streamThread->onlineState.load() || streamThread->stopping.load());
+    // Also while the firmware reports itself working ("WORKING_ONLINE").
+    return Protocol_GCode_Base::isBusy() || (streamThread && streamThread->onlineState.load());
 }
 
 bool Protocol_XTool::pause()
