@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -481,8 +482,11 @@ struct Admission
     qint64 neededBytes = 0;
     bool tooLarge = false;
     QString refusal;
-    // A compressed SVG picture's text, which is read in its place.
-    QByteArray svgText;
+    // The reader the checks asked, which the read goes on with: what it
+    // parsed to tell the size (all of an SVG picture) is not parsed again.
+    // A compressed SVG picture's is on its text.
+    std::unique_ptr<QBuffer> buffer;
+    std::unique_ptr<QImageReader> reader;
 };
 
 Admission admit(const QByteArray &bytes, const char *format, int depth);
@@ -517,9 +521,9 @@ QString svgPicturesRefusal(const QByteArray &bytes, int depth, qint64 &largest, 
             const qsizetype base64 = reference.lastIndexOf(QLatin1String("base64,"));
             if (base64 < 0)
                 continue;
-            const QByteArray inner = QByteArray::fromBase64(reference.mid(base64 + 7).toLatin1());
             if (depth + 1 > kMaxSvgNesting)
                 return decoderText("The SVG image holds pictures nested deeper than %1").arg(kMaxSvgNesting);
+            const QByteArray inner = QByteArray::fromBase64(reference.mid(base64 + 7).toLatin1());
             const Admission admitted = admit(inner, nullptr, depth + 1);
             if (!admitted.refusal.isEmpty())
                 return decoderText("A picture inside the SVG image is refused: %1").arg(admitted.refusal);
@@ -538,10 +542,11 @@ QString svgPicturesRefusal(const QByteArray &bytes, int depth, qint64 &largest, 
 Admission admit(const QByteArray &bytes, const char *format, int depth)
 {
     Admission out;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
+    out.buffer = std::make_unique<QBuffer>();
+    out.buffer->setData(bytes);
+    out.buffer->open(QIODevice::ReadOnly);
+    out.reader = std::make_unique<QImageReader>(out.buffer.get(), format);
+    QImageReader &reader = *out.reader;
     const QByteArray kind = reader.format().toLower();
     if (kind == "svgz") {
         QByteArray text;
@@ -552,9 +557,7 @@ Admission admit(const QByteArray &bytes, const char *format, int depth)
                                  : decoderText("The compressed SVG image could not be read");
             return out;
         }
-        out = admit(text, "svg", depth);
-        out.svgText = text;
-        return out;
+        return admit(text, "svg", depth);
     }
     qint64 innerLargest = 0;
     qint64 innerTotal = 0;
@@ -626,11 +629,7 @@ DecodedPicture decodePicture(const QByteArray &bytes, const char *format)
     if (!admitted.refusal.isEmpty())
         return refuse(admitted.refusal, admitted.tooLarge);
     DecodedPicture out;
-    QBuffer buffer;
-    const bool inflated = !admitted.svgText.isEmpty();
-    buffer.setData(inflated ? admitted.svgText : bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, inflated ? "svg" : format);
+    QImageReader &reader = *admitted.reader;
     {
         const ReadAllowance allowance(admitted.largestAllocation);
         // Bytes no reader takes fail here, having allocated nothing.
