@@ -98,6 +98,9 @@ public:
         device.width = 600;
         device.height = 400;
         protocol.device = &device;
+        // Positions a machine of an earlier test reported would clamp this
+        // test's jogs to the bed.
+        s.toolModel.state().forgetPositions(nullptr);
         setProgramCanvas(&canvas);
         setJobRoadHost(&road);
         s.toolModel.settings().setJogDistance(7.0f, nullptr);
