@@ -86,10 +86,16 @@ bool loadPreferences()
     AppPrefs &live = *state.prefs;
     // Set from the environment at start and never stored: no file may reset it.
     const bool highDpi = live.highDpi;
+    // Values the record held but has not said yet (a bundle's settings, read
+    // into it before this reload) are said with the file's.
+    const QStringList unsaid = live.heldLayers;
     live = loaded;
     applyOverlay(settingsFolder() + QStringLiteral("/defaultprefs.ini"), loaded, live);
     applyOverlay(applicationFolder() + QStringLiteral("/defaultprefs.ini"), loaded, live);
     live.highDpi = highDpi;
+    for (const QString &text : unsaid)
+        if (!live.heldLayers.contains(text))
+            live.heldLayers.append(text);
     state.device = nullptr;
     return true;
 }

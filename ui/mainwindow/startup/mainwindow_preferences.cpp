@@ -57,17 +57,9 @@ void placeAtMinimum(QWidget *widget)
 void MainWindow::applyPreferences(bool force)
 {
     AppState &state = appState();
-    // 1. A file that does not load leaves the settings in force. Values the
-    // record held but has not said (a bundle's settings, read into it before
-    // this reload) are said with the file's.
-    const QStringList unsaid = state.prefs ? state.prefs->heldLayers : QStringList();
+    // 1. A file that does not load leaves the settings in force.
     PrefsRestore restore;
     const bool loaded = force || loadPreferencesOrNewestBackup(&restore);
-    if (state.prefs) {
-        for (const QString &text : unsaid)
-            if (!state.prefs->heldLayers.contains(text))
-                state.prefs->heldLayers.append(text);
-    }
     // A later reload that reads cleanly must not take back a note not yet said.
     if (const QString note = prefsRestoreNote(restore); !note.isEmpty())
         m_prefsRestoreNote = note;
