@@ -5,9 +5,15 @@
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
 
+bool stepsRefusedNow()
+{
+    const UndoManager *undo = appState().undoManager;
+    return undo && undo->stepsRefused();
+}
+
 bool editCommandsAllowed(const EditWindow *canvas)
 {
-    if (const UndoManager *undo = appState().undoManager; undo && undo->stepsRefused())
+    if (stepsRefusedNow())
         return false;
     UITool *tool = canvas ? canvas->tool.get() : nullptr;
     return !tool || (!tool->isBusy() && tool->allowsEditCommands());

@@ -8,6 +8,8 @@
 
 class EditWindow;
 
+// An owner at the undo manager asks the commands to do nothing now.
+bool stepsRefusedNow();
 // True without a canvas or a tool.
 bool editCommandsAllowed(const EditWindow *canvas);
 // The same for the program's canvas.

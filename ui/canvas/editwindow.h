@@ -279,8 +279,6 @@ private:
     };
     void beginGesture();
     void endGesture();
-    // An owner at the undo manager asks the commands to do nothing now.
-    bool stepsRefusedNow() const;
 
     CanvasHost *m_host = nullptr;
     int m_timer = 0;

@@ -11,6 +11,7 @@
 #include "model/undo/undotransformcommands.h"
 #include "ui/canvas/canvashost.h"
 #include "ui/canvas/canvasprefs.h"
+#include "ui/canvas/editcommandgate.h"
 #include "ui/canvas/editwindow.h"
 #include "ui/canvas/uitool.h"
 #include "ui/machine/keyboardmodifiers.h"
@@ -99,12 +100,6 @@ void EditWindow::recordStanding()
         const ToolCall call(*this);
         tool->cancel();
     }
-}
-
-bool EditWindow::stepsRefusedNow() const
-{
-    const UndoManager *undo = appState().undoManager;
-    return undo && undo->stepsRefused();
 }
 
 bool EditWindow::allowsHistoryMove(const UndoNode *, bool) const
