@@ -159,6 +159,13 @@ bool outsideArea(const Rect2 &r, const Rect2 &area)
     return r.x < area.x || r.right() > area.right() || r.y < area.y || r.top() > area.top();
 }
 
+// Whether a job or a frame is checked against the bed here: not where the
+// controller checks it itself, nor where the device turned the check off.
+bool boundsCheckedHere(const Protocol &protocol, const LaserDevice *device)
+{
+    return !protocol.supportsBoundsCheck() && deviceBool(device, "EnableBoundsCheck", true);
+}
+
 // Sets the window's generating count for one step of the road and takes it
 // back on every way out.
 class GeneratingScope
@@ -455,8 +462,7 @@ bool MainWindow::builtJobInBounds(CutPlan &plan, const Point2 &anchor, int start
 bool MainWindow::frameInBounds(const QList<Point2> &outline, const JobOptions &options)
 {
     Protocol *protocol = appState().protocol;
-    if (outline.isEmpty() || protocol->supportsBoundsCheck()
-        || !deviceBool(appState().device, "EnableBoundsCheck", true))
+    if (outline.isEmpty() || !boundsCheckedHere(*protocol, appState().device))
         return true;
     Point2 low = outline.first(), high = outline.first();
     for (const Point2 &p : outline) {
@@ -542,8 +548,7 @@ bool MainWindow::sendJob(QList<Shape *> &shapes, const Rect2 &bounds, int mode, 
     sayHeldValues(plan->heldValues);
     const bool boundsDue = mode == JobBuildOnly || mode == JobStart
                            || (mode == JobSave && (startFrom == kUserOrigin || startFrom == kAbsoluteCoords));
-    if (boundsDue && !protocol->supportsBoundsCheck() && deviceBool(device, "EnableBoundsCheck", true)
-        && !builtJobInBounds(*plan, anchor, startFrom)) {
+    if (boundsDue && boundsCheckedHere(*protocol, device) && !builtJobInBounds(*plan, anchor, startFrom)) {
         plan->aborted = true;
         return false;
     }
