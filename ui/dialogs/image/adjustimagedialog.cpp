@@ -205,13 +205,9 @@ void AdjustImageDialog::setupUi()
     };
     // The layer boxes take the layer editor's ranges, a laser's until
     // setImage knows the machine.
-    auto layerSpin = [this](const char *name, double step, int decimals, double value) {
-        auto *b = named<QDoubleSpinBox>(groupBox, name);
-        cutsettings::setBoxRange(CutEditor_Laser, b);
-        b->setSingleStep(step);
-        b->setDecimals(decimals);
-        b->setValue(value);
-        return b;
+    auto layerSpin = [&](const char *name, double step, int decimals, double value) {
+        const CutFieldBounds r = cutBoxBounds(CutEditor_Laser, QString::fromLatin1(name));
+        return spin(groupBox, name, r.low, r.high, step, decimals, value);
     };
     sbHalftoneCells = layerSpin("sbHalftoneCells", 5.0, 1, 50.0);
     sbHalftoneCells->setToolTip(cellsTip);
